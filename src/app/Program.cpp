@@ -1,0 +1,38 @@
+#include "app/Program.h"
+
+#include "app/u_wMenuWMS.h"
+#include "documents/u_mProcList.h"
+#include "documents/u_wDocumenteWMS.h"
+#include "login/u_dmCon.h"
+#include "login/u_mLogin.h"
+#include "login/u_mProc.h"
+#include "scans/u_wVeziScanari.h"
+#include "scans/u_wWmsXqAnalizaLivrari.h"
+#include "tools/u_mFilterDs.h"
+#include "tools/u_wExportDataSet.h"
+
+template <typename T, typename... Args> std::unique_ptr<T> Program::create(Args &&...args)
+{
+    auto instance = std::make_unique<T>(std::forward<Args>(args)...);
+    creationOrder_ << instance->objectName();
+    return instance;
+}
+
+Program::Program(const wms::Settings &settings, wms::Services &services)
+{
+    // The menu's creation uses the connections, so the module comes first.
+    dmCon = create<TdmCon>(settings);
+    wMenuWMS = create<TwMenuWMS>(*this);
+    mLogin = create<TmLogin>(*dmCon, services);
+    wDocumenteWMS = create<TwDocumenteWMS>(*dmCon, services);
+    mProc = create<TmProc>(*dmCon, services);
+    mProcList = create<TmProcList>(*dmCon, services);
+    wWmsXqAnalizaLivrari = create<TwWmsXqAnalizaLivrari>(*dmCon, services);
+    wExportDataSet = create<TwExportDataSet>(*dmCon, services);
+    mFilterDs = create<TmFilterDs>(*dmCon, services);
+    wVeziScanari = create<TwVeziScanari>(*dmCon, services);
+}
+
+// Members go in the reverse order of their declaration: windows first, the
+// connection module last.
+Program::~Program() = default;

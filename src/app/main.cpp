@@ -1,0 +1,25 @@
+#include "app/Program.h"
+#include "app/u_wMenuWMS.h"
+#include "data/Error.h"
+#include "ui/Services.h"
+#include "ui/Settings.h"
+#include "ui/WmsApplication.h"
+
+#include <cstdio>
+
+int main(int argc, char *argv[])
+{
+    wms::Services services;
+    wms::WmsApplication app(argc, argv, services);
+    try {
+        Program program(wms::Settings::load(), services);
+        program.wMenuWMS->show();
+        return app.exec();
+    } catch (const std::exception &e) {
+        // An error while the instances are created ends the program.
+        const QString message = wms::withFullStop(QString::fromUtf8(e.what()));
+        std::fprintf(stderr, "wWmsXQ: %s\n", message.toLocal8Bit().constData());
+        app.showError(message);
+        return 1;
+    }
+}

@@ -1,0 +1,248 @@
+#include "data/DataSet.h"
+
+#include "data/Error.h"
+#include "data/TextForms.h"
+
+namespace wms {
+
+DataSet::DataSet(QObject *parent) : QObject(parent) {}
+
+int DataSet::fieldIndex(const QString &name) const
+{
+    const int i = table_.indexOf(name);
+    if (i < 0)
+        throw Error(QStringLiteral("Field '%1' not found").arg(name));
+    return i;
+}
+
+int DataSet::recordCount() const
+{
+    if (!isOpen())
+        return 0;
+    return allRows_ ? int(table_.rowCount()) : int(visible_.size());
+}
+
+void DataSet::setState(State s)
+{
+    if (state_ == s)
+        return;
+    state_ = s;
+    emit stateChanged();
+}
+
+void DataSet::close()
+{
+    emit aboutToReset();
+    table_ = Table(table_.fields());
+    pending_.clear();
+    visible_.clear();
+    allRows_ = true;
+    current_ = -1;
+    setState(State::Inactive);
+    emit reset();
+}
+
+void DataSet::setRows(Table table, int keepPosition)
+{
+    // Check the filter against the new rows before anything changes.
+    const bool useFilter = filtered_ && !filterExpr_.isEmpty();
+    std::vector<uint32_t> rows = useFilter ? filterExpr_.select(table, caseInsensitive_) : std::vector<uint32_t>{};
+    emit aboutToReset();
+    table_ = std::move(table);
+    pending_.clear();
+    allRows_ = !useFilter;
+    visible_ = std::move(rows);
+    setState(State::Browse);
+    const int count = recordCount();
+    current_ = count == 0 ? -1 : std::clamp(keepPosition, 0, count - 1);
+    emit reset();
+    emit afterScroll();
+}
+
+std::vector<uint32_t> DataSet::selectRows(const FilterExpr &expr) const
+{
+    return filtered_ && !expr.isEmpty() ? expr.select(table_, caseInsensitive_) : std::vector<uint32_t>{};
+}
+
+void DataSet::applyFilter(int keepTableRow) { showRows(selectRows(filterExpr_), keepTableRow); }
+
+void DataSet::showRows(std::vector<uint32_t> rows, int keepTableRow)
+{
+    emit aboutToReset();
+    allRows_ = !filtered_ || filterExpr_.isEmpty();
+    visible_ = std::move(rows);
+    const int count = recordCount();
+    current_ = count == 0 ? -1 : 0;
+    if (keepTableRow >= 0) {
+        if (allRows_)
+            current_ = keepTableRow;
+        else if (auto it = std::lower_bound(visible_.begin(), visible_.end(), uint32_t(keepTableRow));
+                 it != visible_.end() && *it == uint32_t(keepTableRow))
+            current_ = int(it - visible_.begin());
+    }
+    emit reset();
+    emit afterScroll();
+}
+
+void DataSet::moveTo(int row)
+{
+    const int count = recordCount();
+    if (count == 0)
+        return;
+    row = std::clamp(row, 0, count - 1);
+    if (row == current_)
+        return;
+    if (state_ == State::Edit || state_ == State::Insert)
+        post();
+    current_ = row;
+    emit afterScroll();
+}
+
+QVariant DataSet::value(int column) const
+{
+    if (!pending_.empty() && pending_[size_t(column)])
+        return *pending_[size_t(column)];
+    if (state_ == State::Insert || current_ < 0)
+        return {};
+    return table_.column(column).value(tableRow(current_));
+}
+
+QString DataSet::displayText(int row, int column) const
+{
+    return wms::displayText(table_.column(column), tableRow(row));
+}
+
+void DataSet::edit()
+{
+    if (state_ == State::Edit || state_ == State::Insert)
+        return;
+    if (!isOpen())
+        throw Error(QStringLiteral("Cannot edit a closed data set"));
+    if (current_ < 0)
+        throw Error(QStringLiteral("No current record to edit"));
+    pending_.assign(fields().size(), std::nullopt);
+    setState(State::Edit);
+}
+
+void DataSet::append()
+{
+    if (!isOpen())
+        throw Error(QStringLiteral("Cannot append to a closed data set"));
+    if (state_ == State::Edit || state_ == State::Insert)
+        post();
+    pending_.assign(fields().size(), std::nullopt);
+    setState(State::Insert);
+}
+
+void DataSet::requireEditing(const char *action) const
+{
+    if (state_ != State::Edit && state_ != State::Insert)
+        throw Error(QStringLiteral("Cannot %1: the data set is not in edit or insert mode").arg(QLatin1String(action)));
+}
+
+void DataSet::setValue(const QString &name, const QVariant &value)
+{
+    requireEditing("set a value");
+    const int col = fieldIndex(name);
+    const FieldDef &f = fields()[size_t(col)];
+    if (f.readOnly)
+        throw Error(QStringLiteral("Field '%1' cannot be modified").arg(f.name));
+    // Convert now, so that a wrong value fails here and not at post.
+    Column scratch(f.kind);
+    scratch.appendNull();
+    scratch.setValue(0, value);
+    pending_[size_t(col)] = scratch.value(0);
+}
+
+void DataSet::post()
+{
+    if (state_ != State::Edit && state_ != State::Insert)
+        return;
+    std::vector<int> columns;
+    std::vector<QVariant> values;
+    for (size_t c = 0; c < pending_.size(); ++c)
+        if (pending_[c]) {
+            columns.push_back(int(c));
+            values.push_back(*pending_[c]);
+        }
+    auto requireValue = [&](size_t c, const QVariant &v) {
+        if (fields()[c].required && !v.isValid())
+            throw Error(QStringLiteral("Field '%1' must have a value").arg(fields()[c].name));
+    };
+    if (state_ == State::Edit) {
+        const uint32_t row = tableRow(current_);
+        for (size_t i = 0; i < columns.size(); ++i)
+            requireValue(size_t(columns[i]), values[i]);
+        if (!columns.empty())
+            writeUpdate(row, columns, values);
+        for (size_t i = 0; i < columns.size(); ++i)
+            table_.column(columns[i]).setValue(row, values[i]);
+        pending_.clear();
+        setState(State::Browse);
+        if (filtered_ && !filterExpr_.isEmpty())
+            applyFilter(int(row));
+        else
+            emit rowChanged(current_);
+        return;
+    }
+    for (size_t c = 0; c < fields().size(); ++c)
+        requireValue(c, pending_[c] ? *pending_[c] : QVariant());
+    writeInsert(columns, values);
+    const size_t row = table_.appendRow();
+    for (size_t i = 0; i < columns.size(); ++i)
+        table_.column(columns[i]).setValue(row, values[i]);
+    pending_.clear();
+    setState(State::Browse);
+    applyFilter(int(row));
+}
+
+void DataSet::cancel()
+{
+    if (state_ != State::Edit && state_ != State::Insert)
+        return;
+    pending_.clear();
+    setState(State::Browse);
+    if (current_ >= 0)
+        emit rowChanged(current_);
+}
+
+void DataSet::setFilter(const QString &text)
+{
+    FilterExpr expr = FilterExpr::parse(text);
+    // Evaluate first: a text the rows cannot take leaves the old filter in force.
+    std::vector<uint32_t> rows = isOpen() ? selectRows(expr) : std::vector<uint32_t>{};
+    if (state_ == State::Edit || state_ == State::Insert)
+        post();
+    filterText_ = text;
+    filterExpr_ = std::move(expr);
+    if (isOpen() && filtered_)
+        showRows(std::move(rows), -1);
+}
+
+void DataSet::setFiltered(bool on)
+{
+    if (filtered_ == on)
+        return;
+    filtered_ = on;
+    try {
+        if (isOpen()) {
+            if (state_ == State::Edit || state_ == State::Insert)
+                post();
+            applyFilter(-1);
+        }
+    } catch (...) {
+        filtered_ = !on; // undo the switch, then report
+        throw;
+    }
+}
+
+void DataSet::setFilterCaseInsensitive(bool on)
+{
+    if (caseInsensitive_ == on)
+        return;
+    caseInsensitive_ = on;
+    if (isOpen() && filtered_ && !filterExpr_.isEmpty())
+        applyFilter(-1);
+}
+
+} // namespace wms

@@ -1,0 +1,722 @@
+#include "data/FilterExpr.h"
+
+#include "data/Error.h"
+#include "data/TextForms.h"
+
+#include <cstring>
+
+namespace wms {
+
+namespace {
+
+enum class Op { Eq, Ne, Lt, Gt, Le, Ge };
+
+Op flip(Op op)
+{
+    switch (op) {
+    case Op::Lt: return Op::Gt;
+    case Op::Gt: return Op::Lt;
+    case Op::Le: return Op::Ge;
+    case Op::Ge: return Op::Le;
+    default: return op;
+    }
+}
+
+template <typename T> bool holds(Op op, T a, T b)
+{
+    switch (op) {
+    case Op::Eq: return a == b;
+    case Op::Ne: return a != b;
+    case Op::Lt: return a < b;
+    case Op::Gt: return a > b;
+    case Op::Le: return a <= b;
+    case Op::Ge: return a >= b;
+    }
+    return false;
+}
+
+bool holdsOrder(Op op, int order) { return holds(op, order, 0); }
+
+} // namespace
+
+struct Operand {
+    enum Kind { Field, Text, Number, True, False, Null } kind = Null;
+    QString text; // field name, text, or the number as written
+    double number = 0;
+};
+
+struct FilterNode {
+    enum Type { Or, And, Not, Compare, Like, IsNull, Single } type = Single;
+    std::unique_ptr<FilterNode> left, right;
+    Operand a, b;
+    Op op = Op::Eq;
+    bool negate = false; // is not null
+};
+
+namespace {
+
+// ---- parsing ----------------------------------------------------------
+
+enum class Tok { End, Ident, Text, Number, LParen, RParen, Op, Minus };
+
+struct Token {
+    Tok type = Tok::End;
+    QString text;
+    int pos = 0;
+};
+
+class Parser {
+public:
+    explicit Parser(const QString &text) : src_(text) { advance(); }
+
+    std::unique_ptr<FilterNode> parseAll()
+    {
+        auto node = parseOr();
+        if (tok_.type != Tok::End)
+            fail(QStringLiteral("unexpected '%1'").arg(tok_.text));
+        return node;
+    }
+
+private:
+    [[noreturn]] void fail(const QString &what) const
+    {
+        throw Error(QStringLiteral("Invalid filter \"%1\": %2 at position %3").arg(src_, what).arg(tok_.pos + 1));
+    }
+
+    bool isKeyword(const char *word) const
+    {
+        return tok_.type == Tok::Ident && tok_.text.compare(QLatin1String(word), Qt::CaseInsensitive) == 0;
+    }
+
+    void advance()
+    {
+        const int n = int(src_.size());
+        while (pos_ < n && src_[pos_].isSpace())
+            ++pos_;
+        tok_ = Token{};
+        tok_.pos = pos_;
+        if (pos_ >= n)
+            return;
+        const QChar c = src_[pos_];
+        if (c == QLatin1Char('\'')) {
+            QString value;
+            ++pos_;
+            for (;;) {
+                if (pos_ >= n)
+                    fail(QStringLiteral("unterminated text"));
+                if (src_[pos_] == QLatin1Char('\'')) {
+                    if (pos_ + 1 < n && src_[pos_ + 1] == QLatin1Char('\'')) {
+                        value += QLatin1Char('\'');
+                        pos_ += 2;
+                        continue;
+                    }
+                    ++pos_;
+                    break;
+                }
+                value += src_[pos_++];
+            }
+            tok_.type = Tok::Text;
+            tok_.text = value;
+            return;
+        }
+        if (c == QLatin1Char('[') || c == QLatin1Char('"')) {
+            const QChar close = c == QLatin1Char('[') ? QLatin1Char(']') : QLatin1Char('"');
+            const int end = int(src_.indexOf(close, pos_ + 1));
+            if (end < 0)
+                fail(QStringLiteral("unterminated field name"));
+            tok_.type = Tok::Ident;
+            tok_.text = src_.mid(pos_ + 1, end - pos_ - 1);
+            pos_ = end + 1;
+            return;
+        }
+        if (c.isLetter() || c == QLatin1Char('_')) {
+            const int start = pos_;
+            while (pos_ < n && (src_[pos_].isLetterOrNumber() || src_[pos_] == QLatin1Char('_')))
+                ++pos_;
+            tok_.type = Tok::Ident;
+            tok_.text = src_.mid(start, pos_ - start);
+            return;
+        }
+        if (c.isDigit() || (c == QLatin1Char('.') && pos_ + 1 < n && src_[pos_ + 1].isDigit())) {
+            const int start = pos_;
+            while (pos_ < n && (src_[pos_].isDigit() || src_[pos_] == QLatin1Char('.')))
+                ++pos_;
+            if (pos_ < n && (src_[pos_] == QLatin1Char('e') || src_[pos_] == QLatin1Char('E'))) {
+                int p = pos_ + 1;
+                if (p < n && (src_[p] == QLatin1Char('+') || src_[p] == QLatin1Char('-')))
+                    ++p;
+                if (p < n && src_[p].isDigit()) {
+                    pos_ = p;
+                    while (pos_ < n && src_[pos_].isDigit())
+                        ++pos_;
+                }
+            }
+            tok_.type = Tok::Number;
+            tok_.text = src_.mid(start, pos_ - start);
+            return;
+        }
+        ++pos_;
+        tok_.text = c;
+        switch (c.unicode()) {
+        case '(': tok_.type = Tok::LParen; return;
+        case ')': tok_.type = Tok::RParen; return;
+        case '-': tok_.type = Tok::Minus; return;
+        case '=': tok_.type = Tok::Op; return;
+        case '<':
+        case '>':
+        case '!':
+            if (pos_ < n && (src_[pos_] == QLatin1Char('=') || (c == QLatin1Char('<') && src_[pos_] == QLatin1Char('>'))))
+                tok_.text += src_[pos_++];
+            if (tok_.text == QLatin1String("!"))
+                fail(QStringLiteral("unexpected '!'"));
+            tok_.type = Tok::Op;
+            return;
+        default: fail(QStringLiteral("unexpected '%1'").arg(c));
+        }
+    }
+
+    std::unique_ptr<FilterNode> binary(FilterNode::Type type, std::unique_ptr<FilterNode> l,
+                                       std::unique_ptr<FilterNode> r)
+    {
+        auto node = std::make_unique<FilterNode>();
+        node->type = type;
+        node->left = std::move(l);
+        node->right = std::move(r);
+        return node;
+    }
+
+    std::unique_ptr<FilterNode> parseOr()
+    {
+        auto node = parseAnd();
+        while (isKeyword("or")) {
+            advance();
+            node = binary(FilterNode::Or, std::move(node), parseAnd());
+        }
+        return node;
+    }
+
+    std::unique_ptr<FilterNode> parseAnd()
+    {
+        auto node = parseNot();
+        while (isKeyword("and")) {
+            advance();
+            node = binary(FilterNode::And, std::move(node), parseNot());
+        }
+        return node;
+    }
+
+    std::unique_ptr<FilterNode> parseNot()
+    {
+        if (isKeyword("not")) {
+            advance();
+            auto node = std::make_unique<FilterNode>();
+            node->type = FilterNode::Not;
+            node->left = parseNot();
+            return node;
+        }
+        return parsePrimary();
+    }
+
+    std::unique_ptr<FilterNode> parsePrimary()
+    {
+        if (tok_.type == Tok::LParen) {
+            advance();
+            auto node = parseOr();
+            if (tok_.type != Tok::RParen)
+                fail(QStringLiteral("')' expected"));
+            advance();
+            return node;
+        }
+        auto node = std::make_unique<FilterNode>();
+        node->a = parseOperand();
+        if (tok_.type == Tok::Op) {
+            const QString op = tok_.text;
+            node->type = FilterNode::Compare;
+            node->op = op == QLatin1String("=")    ? Op::Eq
+                       : op == QLatin1String("<")  ? Op::Lt
+                       : op == QLatin1String(">")  ? Op::Gt
+                       : op == QLatin1String("<=") ? Op::Le
+                       : op == QLatin1String(">=") ? Op::Ge
+                                                   : Op::Ne;
+            advance();
+            node->b = parseOperand();
+        } else if (isKeyword("like")) {
+            advance();
+            node->type = FilterNode::Like;
+            node->b = parseOperand();
+            if (node->b.kind != Operand::Text)
+                fail(QStringLiteral("a quoted pattern expected after like"));
+        } else if (isKeyword("is")) {
+            advance();
+            node->type = FilterNode::IsNull;
+            if (isKeyword("not")) {
+                node->negate = true;
+                advance();
+            }
+            if (!isKeyword("null"))
+                fail(QStringLiteral("Null expected"));
+            advance();
+        } else {
+            node->type = FilterNode::Single;
+        }
+        return node;
+    }
+
+    Operand parseOperand()
+    {
+        Operand o;
+        bool negative = false;
+        if (tok_.type == Tok::Minus) {
+            negative = true;
+            advance();
+            if (tok_.type != Tok::Number)
+                fail(QStringLiteral("a number expected"));
+        }
+        switch (tok_.type) {
+        case Tok::Text:
+            o.kind = Operand::Text;
+            o.text = tok_.text;
+            break;
+        case Tok::Number: {
+            bool ok = false;
+            o.kind = Operand::Number;
+            o.number = tok_.text.toDouble(&ok);
+            if (!ok)
+                fail(QStringLiteral("bad number '%1'").arg(tok_.text));
+            if (negative)
+                o.number = -o.number;
+            o.text = (negative ? QStringLiteral("-") : QString()) + tok_.text;
+            break;
+        }
+        case Tok::Ident:
+            if (isKeyword("true"))
+                o.kind = Operand::True;
+            else if (isKeyword("false"))
+                o.kind = Operand::False;
+            else if (isKeyword("null"))
+                o.kind = Operand::Null;
+            else if (isKeyword("and") || isKeyword("or") || isKeyword("not") || isKeyword("like") || isKeyword("is"))
+                fail(QStringLiteral("unexpected '%1'").arg(tok_.text));
+            else {
+                o.kind = Operand::Field;
+                o.text = tok_.text;
+            }
+            break;
+        case Tok::End: fail(QStringLiteral("unexpected end of text"));
+        default: fail(QStringLiteral("unexpected '%1'").arg(tok_.text));
+        }
+        advance();
+        return o;
+    }
+
+    QString src_;
+    int pos_ = 0;
+    Token tok_;
+};
+
+// ---- evaluation ---------------------------------------------------------
+
+bool isAscii(std::string_view s)
+{
+    for (char c : s)
+        if (static_cast<unsigned char>(c) >= 0x80)
+            return false;
+    return true;
+}
+
+char lower(char c) { return (c >= 'A' && c <= 'Z') ? char(c + 32) : c; }
+
+QString fromUtf8(std::string_view s) { return QString::fromUtf8(s.data(), qsizetype(s.size())); }
+
+// A text to compare with, prepared once for the fast ASCII path.
+class TextValue {
+public:
+    TextValue(const QString &text, bool ci)
+        : ci_(ci), folded_(ci ? text.toCaseFolded() : text), utf8_(text.toUtf8().toStdString())
+    {
+        ascii_ = isAscii(utf8_);
+        if (ci_)
+            for (char &c : utf8_)
+                c = lower(c);
+    }
+
+    // Order of v against this text: <0, 0, >0.
+    int compare(std::string_view v) const
+    {
+        if (!ci_) {
+            const int c = std::memcmp(v.data(), utf8_.data(), std::min(v.size(), utf8_.size()));
+            return c != 0 ? c : (v.size() < utf8_.size() ? -1 : v.size() > utf8_.size() ? 1 : 0);
+        }
+        if (ascii_ && isAscii(v)) {
+            const size_t n = std::min(v.size(), utf8_.size());
+            for (size_t i = 0; i < n; ++i) {
+                const char a = lower(v[i]), b = utf8_[i];
+                if (a != b)
+                    return static_cast<unsigned char>(a) < static_cast<unsigned char>(b) ? -1 : 1;
+            }
+            return v.size() < utf8_.size() ? -1 : v.size() > utf8_.size() ? 1 : 0;
+        }
+        return compareText(fromUtf8(v));
+    }
+
+    int compareText(const QString &v) const
+    {
+        return QString::compare(ci_ ? v.toCaseFolded() : v, folded_, Qt::CaseSensitive);
+    }
+
+private:
+    bool ci_;
+    QString folded_;
+    std::string utf8_; // lower-cased when ci_
+    bool ascii_ = false;
+};
+
+// like: % any run of characters, _ exactly one.
+class LikePattern {
+public:
+    LikePattern(const QString &pattern, bool ci) : ci_(ci), pattern_(ci ? pattern.toCaseFolded() : pattern)
+    {
+        const qsizetype percent = pattern_.indexOf(QLatin1Char('%'));
+        const bool underscore = pattern_.contains(QLatin1Char('_'));
+        if (!underscore && percent < 0)
+            shape_ = Exact;
+        else if (!underscore && percent == pattern_.size() - 1)
+            shape_ = Prefix;
+        literal_ = (shape_ == Prefix ? pattern_.left(pattern_.size() - 1) : pattern_).toUtf8().toStdString();
+        asciiLiteral_ = shape_ != General && isAscii(literal_);
+    }
+
+    bool match(std::string_view v) const
+    {
+        if (asciiLiteral_) {
+            // Characters fold one to one, so a shorter text cannot match, and
+            // while the bytes are ASCII they are the characters themselves.
+            const size_t n = literal_.size();
+            if (v.size() < n)
+                return false;
+            size_t i = 0;
+            for (; i < n; ++i) {
+                const char c = v[i];
+                if (static_cast<unsigned char>(c) >= 0x80)
+                    break;
+                if ((ci_ ? lower(c) : c) != literal_[i])
+                    return false;
+            }
+            if (i == n)
+                return shape_ == Prefix || v.size() == n;
+        }
+        return matchText(fromUtf8(v));
+    }
+
+    bool matchText(const QString &value) const
+    {
+        const QString s = ci_ ? value.toCaseFolded() : value;
+        // Iterative wildcard match with one backtrack point per %.
+        qsizetype si = 0, pi = 0, starP = -1, starS = 0;
+        const qsizetype sn = s.size(), pn = pattern_.size();
+        while (si < sn) {
+            if (pi < pn && (pattern_[pi] == QLatin1Char('_') || pattern_[pi] == s[si])) {
+                ++si;
+                ++pi;
+            } else if (pi < pn && pattern_[pi] == QLatin1Char('%')) {
+                starP = pi++;
+                starS = si;
+            } else if (starP >= 0) {
+                pi = starP + 1;
+                si = ++starS;
+            } else {
+                return false;
+            }
+        }
+        while (pi < pn && pattern_[pi] == QLatin1Char('%'))
+            ++pi;
+        return pi == pn;
+    }
+
+private:
+    enum Shape { Exact, Prefix, General };
+    bool ci_;
+    QString pattern_;
+    Shape shape_ = General;
+    std::string literal_;
+    bool asciiLiteral_ = false;
+};
+
+struct Eval {
+    const Table &table;
+    bool ci;
+    const QLocale &locale;
+    size_t begin, end;
+};
+
+int fieldIndex(const Table &t, const QString &name)
+{
+    const int i = t.indexOf(name);
+    if (i < 0)
+        throw Error(QStringLiteral("Field '%1' not found").arg(name));
+    return i;
+}
+
+[[noreturn]] void kindMismatch(const FieldDef &f, const Operand &o)
+{
+    const QString shown = o.kind == Operand::True ? QStringLiteral("True")
+                          : o.kind == Operand::False ? QStringLiteral("False")
+                          : o.kind == Operand::Text ? QLatin1Char('\'') + o.text + QLatin1Char('\'')
+                                                    : o.text;
+    throw Error(QStringLiteral("Filter: %1 cannot be compared with the %2 field '%3'")
+                    .arg(shown, kindName(f.kind), f.name));
+}
+
+template <typename Pred> void fill(const Eval &e, uint8_t *out, Pred pred)
+{
+    for (size_t r = e.begin; r < e.end; ++r)
+        out[r - e.begin] = pred(r) ? 1 : 0;
+}
+
+QVariant literalValue(const Operand &o)
+{
+    switch (o.kind) {
+    case Operand::Text: return o.text;
+    case Operand::Number: return o.number;
+    case Operand::True: return true;
+    case Operand::False: return false;
+    default: return {};
+    }
+}
+
+void evalFieldLiteral(const Eval &e, int col, Op op, const Operand &lit, uint8_t *out)
+{
+    const Column &c = e.table.column(col);
+    const FieldDef &f = e.table.fields()[size_t(col)];
+    if (lit.kind == Operand::Null) {
+        if (op != Op::Eq && op != Op::Ne)
+            return fill(e, out, [](size_t) { return false; });
+        const bool wantNull = op == Op::Eq;
+        return fill(e, out, [&](size_t r) { return c.isNull(r) == wantNull; });
+    }
+    switch (f.kind) {
+    case FieldKind::Text:
+    case FieldKind::LongText: {
+        QString text = lit.text;
+        if (lit.kind == Operand::True || lit.kind == Operand::False)
+            text = formatBool(lit.kind == Operand::True);
+        const TextValue value(text, e.ci);
+        return fill(e, out, [&](size_t r) { return !c.isNull(r) && holdsOrder(op, value.compare(c.textAt(r))); });
+    }
+    case FieldKind::Integer:
+    case FieldKind::BigInt:
+    case FieldKind::Float: {
+        double number = lit.number;
+        if (lit.kind == Operand::Text) {
+            bool ok = false;
+            number = e.locale.toDouble(lit.text.trimmed(), &ok);
+            if (!ok)
+                number = lit.text.trimmed().toDouble(&ok);
+            if (!ok)
+                kindMismatch(f, lit);
+        } else if (lit.kind != Operand::Number) {
+            kindMismatch(f, lit);
+        }
+        if (f.kind == FieldKind::Float)
+            return fill(e, out, [&](size_t r) { return !c.isNull(r) && holds(op, c.floatAt(r), number); });
+        if (f.kind == FieldKind::Integer)
+            return fill(e, out, [&](size_t r) { return !c.isNull(r) && holds(op, double(c.int32At(r)), number); });
+        return fill(e, out, [&](size_t r) { return !c.isNull(r) && holds(op, double(c.int64At(r)), number); });
+    }
+    case FieldKind::Boolean: {
+        int value = 0;
+        if (lit.kind == Operand::True || lit.kind == Operand::False)
+            value = lit.kind == Operand::True;
+        else if (lit.kind == Operand::Number)
+            value = lit.number != 0;
+        else if (lit.text.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0)
+            value = 1;
+        else if (lit.text.compare(QLatin1String("false"), Qt::CaseInsensitive) != 0)
+            kindMismatch(f, lit);
+        return fill(e, out, [&](size_t r) { return !c.isNull(r) && holds(op, int(c.boolAt(r)), value); });
+    }
+    case FieldKind::Date:
+    case FieldKind::DateTime: {
+        if (lit.kind != Operand::Text)
+            kindMismatch(f, lit);
+        const QDate day = parseDate(lit.text, e.locale);
+        if (f.kind == FieldKind::Date) {
+            if (!day.isValid())
+                kindMismatch(f, lit);
+            const int32_t d = toDayNumber(day);
+            return fill(e, out, [&](size_t r) { return !c.isNull(r) && holds(op, c.int32At(r), d); });
+        }
+        if (day.isValid()) {
+            // A whole day: [start, next start).
+            const int64_t from = int64_t(toDayNumber(day)) * microsPerDay, to = from + microsPerDay;
+            return fill(e, out, [&](size_t r) {
+                if (c.isNull(r))
+                    return false;
+                const int64_t v = c.int64At(r);
+                switch (op) {
+                case Op::Eq: return v >= from && v < to;
+                case Op::Ne: return v < from || v >= to;
+                case Op::Lt: return v < from;
+                case Op::Le: return v < to;
+                case Op::Gt: return v >= to;
+                case Op::Ge: return v >= from;
+                }
+                return false;
+            });
+        }
+        const QDateTime moment = parseDateTime(lit.text, e.locale);
+        if (!moment.isValid())
+            kindMismatch(f, lit);
+        const int64_t m = toMicros(moment);
+        return fill(e, out, [&](size_t r) { return !c.isNull(r) && holds(op, c.int64At(r), m); });
+    }
+    }
+}
+
+// Either side is a field or both are; the rare general case goes through QVariant.
+QVariant operandValue(const Eval &e, const Operand &o, size_t row)
+{
+    if (o.kind == Operand::Field) {
+        const Column &c = e.table.column(fieldIndex(e.table, o.text));
+        return c.value(row);
+    }
+    return literalValue(o);
+}
+
+void evalGeneral(const Eval &e, const FilterNode &n, uint8_t *out)
+{
+    fill(e, out, [&](size_t r) {
+        QVariant a = operandValue(e, n.a, r), b = operandValue(e, n.b, r);
+        if (n.a.kind == Operand::Null || n.b.kind == Operand::Null) {
+            const bool bothNull = a.isNull() && b.isNull();
+            return n.op == Op::Eq ? bothNull : n.op == Op::Ne ? !bothNull : false;
+        }
+        if (a.isNull() || b.isNull())
+            return false;
+        if (e.ci && a.typeId() == QMetaType::QString && b.typeId() == QMetaType::QString) {
+            a = a.toString().toCaseFolded();
+            b = b.toString().toCaseFolded();
+        }
+        const QPartialOrdering order = QVariant::compare(a, b);
+        if (order == QPartialOrdering::Unordered)
+            return false;
+        const int o = order == QPartialOrdering::Less ? -1 : order == QPartialOrdering::Greater ? 1 : 0;
+        return holdsOrder(n.op, o);
+    });
+}
+
+void evalNode(const Eval &e, const FilterNode &n, uint8_t *out)
+{
+    const size_t count = e.end - e.begin;
+    switch (n.type) {
+    case FilterNode::Or:
+    case FilterNode::And: {
+        evalNode(e, *n.left, out);
+        std::vector<uint8_t> right(count);
+        evalNode(e, *n.right, right.data());
+        if (n.type == FilterNode::Or)
+            for (size_t i = 0; i < count; ++i)
+                out[i] |= right[i];
+        else
+            for (size_t i = 0; i < count; ++i)
+                out[i] &= right[i];
+        return;
+    }
+    case FilterNode::Not:
+        evalNode(e, *n.left, out);
+        for (size_t i = 0; i < count; ++i)
+            out[i] ^= 1;
+        return;
+    case FilterNode::Single: {
+        if (n.a.kind == Operand::True || n.a.kind == Operand::False)
+            return fill(e, out, [&](size_t) { return n.a.kind == Operand::True; });
+        if (n.a.kind != Operand::Field)
+            throw Error(QStringLiteral("Filter: '%1' is not a condition").arg(n.a.text));
+        const int col = fieldIndex(e.table, n.a.text);
+        const Column &c = e.table.column(col);
+        if (c.kind() != FieldKind::Boolean)
+            throw Error(QStringLiteral("Filter: the field '%1' is not a Boolean").arg(n.a.text));
+        return fill(e, out, [&](size_t r) { return !c.isNull(r) && c.boolAt(r); });
+    }
+    case FilterNode::IsNull: {
+        if (n.a.kind != Operand::Field)
+            return fill(e, out, [&](size_t) { return (n.a.kind == Operand::Null) != n.negate; });
+        const Column &c = e.table.column(fieldIndex(e.table, n.a.text));
+        return fill(e, out, [&](size_t r) { return c.isNull(r) != n.negate; });
+    }
+    case FilterNode::Like: {
+        const LikePattern pattern(n.b.text, e.ci);
+        if (n.a.kind != Operand::Field) {
+            const bool m = pattern.matchText(literalValue(n.a).toString());
+            return fill(e, out, [&](size_t) { return m; });
+        }
+        const Column &c = e.table.column(fieldIndex(e.table, n.a.text));
+        if (isTextKind(c.kind()))
+            return fill(e, out, [&](size_t r) { return !c.isNull(r) && pattern.match(c.textAt(r)); });
+        return fill(e, out, [&](size_t r) { return !c.isNull(r) && pattern.matchText(displayText(c, r, e.locale)); });
+    }
+    case FilterNode::Compare:
+        if (n.a.kind == Operand::Field && n.b.kind != Operand::Field)
+            return evalFieldLiteral(e, fieldIndex(e.table, n.a.text), n.op, n.b, out);
+        if (n.b.kind == Operand::Field && n.a.kind != Operand::Field)
+            return evalFieldLiteral(e, fieldIndex(e.table, n.b.text), flip(n.op), n.a, out);
+        if (n.a.kind == Operand::Field)
+            fieldIndex(e.table, n.a.text), fieldIndex(e.table, n.b.text);
+        return evalGeneral(e, n, out);
+    }
+}
+
+} // namespace
+
+FilterExpr::FilterExpr() = default;
+FilterExpr::FilterExpr(FilterExpr &&) noexcept = default;
+FilterExpr &FilterExpr::operator=(FilterExpr &&) noexcept = default;
+FilterExpr::~FilterExpr() = default;
+
+FilterExpr FilterExpr::parse(const QString &text)
+{
+    FilterExpr expr;
+    if (!text.trimmed().isEmpty())
+        expr.root_ = Parser(text).parseAll();
+    return expr;
+}
+
+std::vector<uint32_t> FilterExpr::select(const Table &table, bool caseInsensitive, const QLocale &locale) const
+{
+    std::vector<uint32_t> rows;
+    const size_t n = table.rowCount();
+    if (!root_) {
+        rows.resize(n);
+        for (size_t i = 0; i < n; ++i)
+            rows[i] = uint32_t(i);
+        return rows;
+    }
+    // In blocks, so that the masks stay in cache and memory stays small.
+    constexpr size_t block = 16384;
+    std::vector<uint8_t> mask(std::min(block, n));
+    for (size_t begin = 0; begin < n; begin += block) {
+        const Eval e{table, caseInsensitive, locale, begin, std::min(n, begin + block)};
+        evalNode(e, *root_, mask.data());
+        for (size_t r = e.begin; r < e.end; ++r)
+            if (mask[r - e.begin])
+                rows.push_back(uint32_t(r));
+    }
+    if (n == 0) { // still report unknown fields and bad values on an empty table
+        Table probe(table.fields());
+        probe.appendRow();
+        uint8_t one = 0;
+        evalNode(Eval{probe, caseInsensitive, locale, 0, 1}, *root_, &one);
+    }
+    return rows;
+}
+
+bool FilterExpr::matches(const Table &table, size_t row, bool caseInsensitive, const QLocale &locale) const
+{
+    if (!root_)
+        return true;
+    uint8_t result = 0;
+    evalNode(Eval{table, caseInsensitive, locale, row, row + 1}, *root_, &result);
+    return result != 0;
+}
+
+} // namespace wms

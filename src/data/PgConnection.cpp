@@ -1,0 +1,90 @@
+#include "data/PgConnection.h"
+
+#include "data/Error.h"
+
+#include <libpq-fe.h>
+
+namespace wms {
+
+void PgConnDeleter::operator()(pg_conn *c) const { PQfinish(c); }
+void PgResultDeleter::operator()(pg_result *r) const { PQclear(r); }
+
+namespace {
+
+QString messageOf(const char *raw)
+{
+    QString m = QString::fromUtf8(raw).trimmed();
+    // libpq prefixes server errors with the severity ("ERROR:  ").
+    for (const char *prefix : {"ERROR:", "FATAL:"})
+        if (m.startsWith(QLatin1String(prefix)))
+            m = m.mid(int(qstrlen(prefix))).trimmed();
+    return m;
+}
+
+} // namespace
+
+PgConnHandle Connection::connect() const
+{
+    std::vector<QByteArray> keys, values;
+    auto add = [&](const char *key, const QString &value) {
+        if (!value.isEmpty()) {
+            keys.emplace_back(key);
+            values.push_back(value.toUtf8());
+        }
+    };
+    add("host", settings_.host);
+    add("port", QString::number(settings_.port));
+    add("dbname", settings_.database);
+    add("user", settings_.user);
+    add("sslmode", settings_.sslMode);
+    add("passfile", settings_.passfile);
+    add("connect_timeout", QString::number(settings_.connectTimeout));
+    add("application_name", settings_.applicationName);
+    add("client_encoding", QStringLiteral("UTF8"));
+    add("options", QStringLiteral("-c DateStyle=ISO"));
+
+    std::vector<const char *> k, v;
+    for (size_t i = 0; i < keys.size(); ++i) {
+        k.push_back(keys[i].constData());
+        v.push_back(values[i].constData());
+    }
+    k.push_back(nullptr);
+    v.push_back(nullptr);
+
+    PgConnHandle conn(PQconnectdbParams(k.data(), v.data(), 0));
+    if (!conn)
+        throw Error(QStringLiteral("Out of memory while connecting"));
+    if (PQstatus(conn.get()) != CONNECTION_OK)
+        throw Error(messageOf(PQerrorMessage(conn.get())));
+    return conn;
+}
+
+PgResultHandle Connection::exec(pg_conn *conn, const QByteArray &sql, const std::vector<PgParam> &params)
+{
+    std::vector<Oid> types;
+    std::vector<const char *> values;
+    types.reserve(params.size());
+    values.reserve(params.size());
+    for (const auto &p : params) {
+        types.push_back(p.oid);
+        values.push_back(p.isNull ? nullptr : p.text.constData());
+    }
+    PgResultHandle res(PQexecParams(conn, sql.constData(), int(params.size()), types.data(), values.data(),
+                                    nullptr, nullptr, 0));
+    if (!res)
+        throw Error(messageOf(PQerrorMessage(conn)));
+    const auto status = PQresultStatus(res.get());
+    if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK) {
+        const char *primary = PQresultErrorField(res.get(), PG_DIAG_MESSAGE_PRIMARY);
+        throw Error(primary ? QString::fromUtf8(primary) : messageOf(PQresultErrorMessage(res.get())));
+    }
+    return res;
+}
+
+PgResultHandle Connection::exec(const QString &sql, const std::vector<PgParam> &params) const
+{
+    const PgConnHandle conn = connect();
+    return exec(conn.get(), sql.toUtf8(), params);
+}
+
+} // namespace wms

@@ -1,0 +1,71 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <memory>
+#include <vector>
+
+struct pg_conn;
+struct pg_result;
+
+namespace wms {
+
+struct PgConnDeleter {
+    void operator()(pg_conn *c) const;
+};
+struct PgResultDeleter {
+    void operator()(pg_result *r) const;
+};
+using PgConnHandle = std::unique_ptr<pg_conn, PgConnDeleter>;
+using PgResultHandle = std::unique_ptr<pg_result, PgResultDeleter>;
+
+// One statement's parameters as PostgreSQL reads them: type OID and text form;
+// a missing value is NULL.
+struct PgParam {
+    unsigned int oid = 0;
+    QByteArray text;
+    bool isNull = true;
+};
+
+// Where and how to reach one database. The password never passes through
+// here: libpq reads it from its protected passfile.
+struct ConnectionSettings {
+    QString host;
+    int port = 5432;
+    QString database;
+    QString user;
+    QString sslMode;  // empty: libpq's default
+    QString passfile; // empty: libpq's default (~/.pgpass)
+    int connectTimeout = 15;
+    QString applicationName = QStringLiteral("wWmsXQ");
+};
+
+// A PostgreSQL connection in disconnected mode: each statement connects,
+// runs and disconnects; result sets keep their rows in memory.
+class Connection {
+public:
+    Connection() = default;
+    explicit Connection(ConnectionSettings settings) : settings_(std::move(settings)) {}
+
+    const ConnectionSettings &settings() const { return settings_; }
+    void setSettings(ConnectionSettings s) { settings_ = std::move(s); }
+    void setSslMode(const QString &mode) { settings_.sslMode = mode; }
+    void setServer(const QString &host) { settings_.host = host; }
+    void setPort(int port) { settings_.port = port; }
+    void setDatabase(const QString &db) { settings_.database = db; }
+
+    // A new open connection; throws Error with libpq's message when it fails.
+    PgConnHandle connect() const;
+
+    // Connects, runs one statement, disconnects. Throws Error with the
+    // server's message when the statement fails.
+    PgResultHandle exec(const QString &sql, const std::vector<PgParam> &params = {}) const;
+
+    // Runs on an open connection; throws Error on failure.
+    static PgResultHandle exec(pg_conn *conn, const QByteArray &sql, const std::vector<PgParam> &params);
+
+private:
+    ConnectionSettings settings_;
+};
+
+} // namespace wms

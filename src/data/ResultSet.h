@@ -1,0 +1,69 @@
+#pragma once
+
+#include "data/DataSet.h"
+#include "data/PgConnection.h"
+#include "data/SqlParams.h"
+
+#include <QPointer>
+#include <QStringList>
+
+namespace wms {
+
+// A query's rows in memory. Built from SQL with :name parameters; declared
+// fields, when given, must all come back with their kind (further columns are
+// dropped). Posting an edit updates the updating table's row by its key;
+// posting an appended row inserts it.
+class ResultSet : public DataSet {
+    Q_OBJECT
+public:
+    explicit ResultSet(QObject *parent = nullptr);
+    ResultSet(Connection *connection, const QString &sql, FieldDefs declared = {}, QObject *parent = nullptr);
+
+    void setConnection(Connection *connection) { connection_ = connection; }
+    Connection *connection() const { return connection_; }
+    void setSql(const QString &sql);
+    const QString &sql() const { return sql_; }
+    void setDeclaredFields(FieldDefs fields);
+    const FieldDefs &declaredFields() const { return declared_; }
+
+    void declareParam(const QString &name, FieldKind kind);
+    void setParam(const QString &name, const QVariant &value);
+    QVariant param(const QString &name) const { return findParam(name).value; }
+
+    void open();
+    void refresh(); // runs again with the current parameters, stays open, keeps the filter
+    void setReadOnly(bool on) { readOnly_ = on; }
+    void setUpdatingTable(const QString &table, const QStringList &keyFields);
+
+    // A detail re-runs whenever its master's current record changes, with its
+    // parameters of the same names taken from the master's fields.
+    void setMaster(DataSet *master, const QStringList &fields);
+
+protected:
+    void writeUpdate(uint32_t tableRow, const std::vector<int> &columns, const std::vector<QVariant> &values) override;
+    void writeInsert(const std::vector<int> &columns, const std::vector<QVariant> &values) override;
+
+private:
+    Param &findParam(const QString &name);
+    const Param &findParam(const QString &name) const;
+    Table fetch();
+    void takeMasterValues();
+    void masterMoved();
+    void requireWritable() const;
+
+    Connection *connection_ = nullptr;
+    QString sql_;
+    TranslatedSql translated_;
+    std::vector<Param> params_;
+    FieldDefs declared_;
+    bool readOnly_ = false;
+    QString updatingTable_;
+    QStringList keyFields_;
+    QPointer<DataSet> master_;
+    QStringList masterFields_;
+};
+
+// "name" quoted as a PostgreSQL identifier.
+QString quoteIdentifier(const QString &name);
+
+} // namespace wms

@@ -1,0 +1,182 @@
+#include "data/Table.h"
+
+#include "data/Error.h"
+
+namespace wms {
+
+namespace {
+constexpr int64_t unixEpochJulianDay = 2440588;
+}
+
+int32_t toDayNumber(const QDate &date) { return int32_t(date.toJulianDay() - unixEpochJulianDay); }
+QDate fromDayNumber(int32_t day) { return QDate::fromJulianDay(day + unixEpochJulianDay); }
+
+int64_t toMicros(const QDateTime &dateTime)
+{
+    const int64_t day = toDayNumber(dateTime.date());
+    return day * microsPerDay + int64_t(dateTime.time().msecsSinceStartOfDay()) * 1000;
+}
+
+QDateTime fromMicros(int64_t micros)
+{
+    int64_t day = micros / microsPerDay;
+    int64_t rest = micros % microsPerDay;
+    if (rest < 0) {
+        rest += microsPerDay;
+        --day;
+    }
+    return QDateTime(fromDayNumber(int32_t(day)), QTime::fromMSecsSinceStartOfDay(int(rest / 1000)));
+}
+
+void Column::reserve(size_t rows)
+{
+    null_.reserve(rows);
+    switch (kind_) {
+    case FieldKind::Integer:
+    case FieldKind::Date: i32_.reserve(rows); break;
+    case FieldKind::BigInt:
+    case FieldKind::DateTime: i64_.reserve(rows); break;
+    case FieldKind::Float: f64_.reserve(rows); break;
+    case FieldKind::Boolean: u8_.reserve(rows); break;
+    case FieldKind::Text:
+    case FieldKind::LongText:
+        textOffset_.reserve(rows);
+        textLength_.reserve(rows);
+        break;
+    }
+}
+
+void Column::push()
+{
+    null_.push_back(0);
+    switch (kind_) {
+    case FieldKind::Integer:
+    case FieldKind::Date: i32_.push_back(0); break;
+    case FieldKind::BigInt:
+    case FieldKind::DateTime: i64_.push_back(0); break;
+    case FieldKind::Float: f64_.push_back(0); break;
+    case FieldKind::Boolean: u8_.push_back(0); break;
+    case FieldKind::Text:
+    case FieldKind::LongText:
+        textOffset_.push_back(arena_.size());
+        textLength_.push_back(0);
+        break;
+    }
+}
+
+void Column::appendNull()
+{
+    push();
+    null_.back() = 1;
+}
+
+void Column::appendText(std::string_view v)
+{
+    push();
+    textOffset_.back() = arena_.size();
+    textLength_.back() = uint32_t(v.size());
+    arena_.append(v);
+}
+
+QVariant Column::value(size_t row) const
+{
+    if (isNull(row))
+        return {};
+    switch (kind_) {
+    case FieldKind::Integer: return i32_[row];
+    case FieldKind::Date: return fromDayNumber(i32_[row]);
+    case FieldKind::BigInt: return qlonglong(i64_[row]);
+    case FieldKind::DateTime: return fromMicros(i64_[row]);
+    case FieldKind::Float: return f64_[row];
+    case FieldKind::Boolean: return u8_[row] != 0;
+    case FieldKind::Text:
+    case FieldKind::LongText: {
+        const auto t = textAt(row);
+        return QString::fromUtf8(t.data(), qsizetype(t.size()));
+    }
+    }
+    return {};
+}
+
+void Column::setValue(size_t row, const QVariant &value)
+{
+    if (!value.isValid() || value.isNull()) {
+        null_[row] = 1;
+        return;
+    }
+    bool ok = true;
+    switch (kind_) {
+    case FieldKind::Integer: i32_[row] = value.toInt(&ok); break;
+    case FieldKind::BigInt: i64_[row] = value.toLongLong(&ok); break;
+    case FieldKind::Float: f64_[row] = value.toDouble(&ok); break;
+    case FieldKind::Boolean: u8_[row] = value.toBool() ? 1 : 0; break;
+    case FieldKind::Date: {
+        const QDate d = value.typeId() == QMetaType::QDateTime ? value.toDateTime().date() : value.toDate();
+        ok = d.isValid();
+        i32_[row] = toDayNumber(d);
+        break;
+    }
+    case FieldKind::DateTime: {
+        const QDateTime dt = value.toDateTime();
+        ok = dt.isValid();
+        i64_[row] = toMicros(dt);
+        break;
+    }
+    case FieldKind::Text:
+    case FieldKind::LongText: {
+        // The old bytes stay in the arena; edits are rare beside the fetched rows.
+        const QByteArray utf8 = value.toString().toUtf8();
+        textOffset_[row] = arena_.size();
+        textLength_[row] = uint32_t(utf8.size());
+        arena_.append(utf8.constData(), size_t(utf8.size()));
+        break;
+    }
+    }
+    if (!ok)
+        throw Error(QStringLiteral("'%1' is not a valid %2 value").arg(value.toString(), kindName(kind_)));
+    null_[row] = 0;
+}
+
+size_t Column::memoryBytes() const
+{
+    return null_.capacity() + i32_.capacity() * 4 + i64_.capacity() * 8 + f64_.capacity() * 8
+           + u8_.capacity() + textOffset_.capacity() * 8 + textLength_.capacity() * 4 + arena_.capacity();
+}
+
+Table::Table(FieldDefs fields) : fields_(std::move(fields))
+{
+    columns_.reserve(fields_.size());
+    for (const auto &f : fields_)
+        columns_.emplace_back(f.kind);
+}
+
+int Table::indexOf(const QString &fieldName) const
+{
+    for (size_t i = 0; i < fields_.size(); ++i)
+        if (fields_[i].name.compare(fieldName, Qt::CaseInsensitive) == 0)
+            return int(i);
+    return -1;
+}
+
+size_t Table::appendRow()
+{
+    for (auto &c : columns_)
+        c.appendNull();
+    return rows_++;
+}
+
+void Table::reserve(size_t rows)
+{
+    for (auto &c : columns_)
+        c.reserve(rows);
+}
+
+size_t Table::memoryBytes() const
+{
+    size_t total = 0;
+    for (const auto &c : columns_)
+        total += c.memoryBytes();
+    return total;
+}
+
+} // namespace wms

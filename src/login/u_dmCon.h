@@ -1,0 +1,46 @@
+#pragma once
+
+#include "data/PgConnection.h"
+#include "data/ResultSet.h"
+
+#include <QObject>
+
+namespace wms {
+struct Settings;
+}
+
+// The connection module: the three connections, the result sets that the
+// login runs in the company database, and the login state that the windows read.
+class TdmCon : public QObject {
+    Q_OBJECT
+public:
+    explicit TdmCon(const wms::Settings &settings, QObject *parent = nullptr);
+
+    wms::Connection conTez;    // company database; a login repoints it
+    wms::Connection conTezMob; // registry
+    wms::Connection conTezGen; // general database; no query runs on it
+
+    wms::ResultSet dsEmitent;
+    wms::ResultSet dsAplicatieMob;
+    wms::ResultSet dsAplicatieMobEmitent;
+    wms::ResultSet dsEu;
+    wms::ResultSet dsSuperLoginLogApl;
+
+    // Login state, in declaration order.
+    QString glNumeFirma;
+    QString glUser;
+    QString glUserPass;
+    QString glUserRol;
+    QString glEuPL;
+    QString glEuPOS;
+    QString glJasIP;
+    QString glJasProtocol;
+    QString glProfi_company;
+    QString glProfi_userName;
+    bool glEuDaNuModifDataListare = false;
+    QString glEuMagSursaDefault;
+    bool glDaNuEmisCalculator = false;
+
+private:
+    void DataModuleCreate(const wms::Settings &settings);
+};

@@ -1,0 +1,140 @@
+#include "ui/GridLink.h"
+
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QTableView>
+
+namespace wms {
+
+GridModel::GridModel(DataSet *dataSet, std::vector<GridColumn> columns, QObject *parent)
+    : QAbstractTableModel(parent), dataSet_(dataSet), columns_(std::move(columns))
+{
+    resolveFields();
+    connect(dataSet, &DataSet::aboutToReset, this, [this] { beginResetModel(); });
+    connect(dataSet, &DataSet::reset, this, [this] {
+        resolveFields();
+        endResetModel();
+    });
+    connect(dataSet, &DataSet::rowChanged, this, [this](int row) {
+        emit dataChanged(index(row, 0), index(row, columnCount() - 1));
+    });
+}
+
+void GridModel::resolveFields()
+{
+    fieldIndex_.clear();
+    for (const auto &c : columns_)
+        fieldIndex_.push_back(dataSet_ ? dataSet_->table().indexOf(c.field) : -1);
+}
+
+int GridModel::fieldOf(int column) const { return fieldIndex_[size_t(column)]; }
+
+int GridModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() || !dataSet_ ? 0 : dataSet_->recordCount();
+}
+
+int GridModel::columnCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : int(columns_.size()); }
+
+QVariant GridModel::data(const QModelIndex &index, int role) const
+{
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid) || !dataSet_)
+        return {};
+    const int field = fieldOf(index.column());
+    if (field < 0)
+        return {};
+    const bool isBool = dataSet_->fields()[size_t(field)].kind == FieldKind::Boolean;
+    switch (role) {
+    case Qt::DisplayRole:
+        return isBool ? QVariant() : QVariant(dataSet_->displayText(index.row(), field));
+    case Qt::EditRole: return dataSet_->valueAt(index.row(), field);
+    case Qt::CheckStateRole: {
+        if (!isBool)
+            return {};
+        const QVariant v = dataSet_->valueAt(index.row(), field);
+        return v.isValid() && v.toBool() ? Qt::Checked : Qt::Unchecked;
+    }
+    default: return {};
+    }
+}
+
+QVariant GridModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (role != Qt::DisplayRole)
+        return {};
+    if (orientation == Qt::Vertical)
+        return section + 1;
+    const auto &c = columns_[size_t(section)];
+    return c.header.isEmpty() ? c.field : c.header;
+}
+
+Qt::ItemFlags GridModel::flags(const QModelIndex &index) const
+{
+    Qt::ItemFlags f = QAbstractTableModel::flags(index);
+    const int field = index.isValid() ? fieldOf(index.column()) : -1;
+    if (field >= 0 && !columns_[size_t(index.column())].readOnly && !dataSet_->fields()[size_t(field)].readOnly)
+        f |= Qt::ItemIsEditable;
+    return f;
+}
+
+bool GridModel::setData(const QModelIndex &index, const QVariant &value, int role)
+{
+    if (role != Qt::EditRole || !(flags(index) & Qt::ItemIsEditable))
+        return false;
+    dataSet_->moveTo(index.row());
+    dataSet_->edit();
+    dataSet_->setValue(dataSet_->fields()[size_t(fieldOf(index.column()))].name, value);
+    dataSet_->post();
+    return true;
+}
+
+GridLink::GridLink(QTableView *grid, DataSet *dataSet, std::vector<GridColumn> columns, QObject *parent)
+    : QObject(parent), grid_(grid), dataSet_(dataSet), model_(new GridModel(dataSet, std::move(columns), this))
+{
+    grid->setModel(model_);
+    grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    grid->verticalHeader()->setDefaultSectionSize(grid->fontMetrics().height() + 6);
+    grid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    grid->horizontalHeader()->setSectionsMovable(true);
+    for (int i = 0; i < columnCount(); ++i) {
+        if (column(i).width >= 0)
+            grid->setColumnWidth(i, column(i).width);
+        grid->setColumnHidden(i, !column(i).visible);
+    }
+    connect(dataSet, &DataSet::afterScroll, this, &GridLink::followDataSet);
+    connect(grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this, &GridLink::followGrid);
+    // A reset replaces the selection model's state; put the current row back.
+    connect(model_, &QAbstractItemModel::modelReset, this, &GridLink::followDataSet);
+}
+
+void GridLink::followDataSet()
+{
+    if (syncing_ || !grid_ || !dataSet_)
+        return;
+    const int row = dataSet_->recNo();
+    const QModelIndex current = grid_->currentIndex();
+    if (row < 0 || (current.isValid() && current.row() == row))
+        return;
+    syncing_ = true;
+    grid_->setCurrentIndex(model_->index(row, current.isValid() ? current.column() : 0));
+    syncing_ = false;
+}
+
+void GridLink::followGrid()
+{
+    if (syncing_ || !grid_ || !dataSet_)
+        return;
+    const QModelIndex current = grid_->currentIndex();
+    if (!current.isValid())
+        return;
+    syncing_ = true;
+    dataSet_->moveTo(current.row());
+    syncing_ = false;
+}
+
+void GridLink::hideColumn(int position) { grid_->setColumnHidden(position, true); }
+void GridLink::showColumn(int position) { grid_->setColumnHidden(position, false); }
+bool GridLink::isColumnVisible(int position) const { return !grid_->isColumnHidden(position); }
+
+} // namespace wms

@@ -1,0 +1,72 @@
+#pragma once
+
+#include "data/DataSet.h"
+
+#include <QAbstractTableModel>
+#include <QPointer>
+#include <vector>
+
+#include <QTableView>
+
+namespace wms {
+
+struct GridColumn {
+    QString field;
+    QString header; // empty: the field name
+    int width = -1; // pixels; negative: the view's default
+    bool readOnly = true;
+    bool visible = true;
+};
+
+// The rows of a data set that pass its filter, one column per grid column.
+class GridModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    GridModel(DataSet *dataSet, std::vector<GridColumn> columns, QObject *parent = nullptr);
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    int columnCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+    bool setData(const QModelIndex &index, const QVariant &value, int role) override;
+
+    const std::vector<GridColumn> &columns() const { return columns_; }
+
+private:
+    int fieldOf(int column) const; // -1 while the data set lacks the field
+    void resolveFields();
+
+    QPointer<DataSet> dataSet_;
+    std::vector<GridColumn> columns_;
+    std::vector<int> fieldIndex_;
+};
+
+// Binds a grid to a data set through an ordered column list; the grid's
+// current row is the data set's current record, both ways.
+class GridLink : public QObject {
+    Q_OBJECT
+public:
+    GridLink(QTableView *grid, DataSet *dataSet, std::vector<GridColumn> columns, QObject *parent = nullptr);
+
+    QTableView *grid() const { return grid_; }
+    DataSet *dataSet() const { return dataSet_; }
+    GridModel *model() const { return model_; }
+    int columnCount() const { return int(model_->columns().size()); }
+    const GridColumn &column(int position) const { return model_->columns()[size_t(position)]; }
+
+    void hideColumn(int position);
+    void showColumn(int position);
+    bool isColumnVisible(int position) const;
+
+private:
+    void followDataSet();
+    void followGrid();
+
+    QPointer<QTableView> grid_;
+    QPointer<DataSet> dataSet_;
+    GridModel *model_;
+    bool syncing_ = false;
+};
+
+} // namespace wms

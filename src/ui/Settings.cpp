@@ -1,0 +1,40 @@
+#include "ui/Settings.h"
+
+#include <QSettings>
+#include <QStandardPaths>
+
+namespace wms {
+
+QString Settings::path()
+{
+    const QString fromEnv = qEnvironmentVariable("WMSXQ_SETTINGS");
+    if (!fromEnv.isEmpty())
+        return fromEnv;
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QStringLiteral("/wWmsXQ/wWmsXQ.ini");
+}
+
+Settings Settings::load(const QString &path)
+{
+    QSettings ini(path, QSettings::IniFormat);
+    const QString user = ini.value(QStringLiteral("database/user"), QStringLiteral("tez")).toString();
+    const QString passfile = ini.value(QStringLiteral("database/passfile")).toString();
+    auto connection = [&](const QString &group, const QString &host, const QString &database) {
+        ConnectionSettings c;
+        c.host = ini.value(group + QStringLiteral("/host"), host).toString();
+        c.port = ini.value(group + QStringLiteral("/port"), 5432).toInt();
+        c.database = ini.value(group + QStringLiteral("/database"), database).toString();
+        c.user = user;
+        c.passfile = passfile;
+        return c;
+    };
+    Settings s;
+    s.conTez = connection(QStringLiteral("conTez"), QStringLiteral("192.168.1.10"), QStringLiteral("tez1"));
+    s.conTezMob = connection(QStringLiteral("conTezMob"), QStringLiteral("localhost"), QStringLiteral("tez_mob"));
+    s.conTezGen = connection(QStringLiteral("conTezGen"), QStringLiteral("localhost"), QStringLiteral("tez_gen"));
+    s.soundBaseUrl = ini.value(QStringLiteral("sounds/baseUrl"), QStringLiteral("https://localhost")).toString();
+    s.initialUser = ini.value(QStringLiteral("login/user"), QStringLiteral("B2B")).toString();
+    s.initialUserPassword = ini.value(QStringLiteral("login/password")).toString(); // a secret: no built-in value
+    return s;
+}
+
+} // namespace wms

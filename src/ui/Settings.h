@@ -1,0 +1,24 @@
+#pragma once
+
+#include "data/PgConnection.h"
+
+#include <QString>
+
+namespace wms {
+
+// The program's settings, from an INI file at the per-user config location
+// or at the path in WMSXQ_SETTINGS. Every setting has a built-in default;
+// the database password is never one of them: libpq reads it from its passfile.
+struct Settings {
+    ConnectionSettings conTez;    // company database, until a login repoints it
+    ConnectionSettings conTezMob; // registry
+    ConnectionSettings conTezGen; // general database
+    QString soundBaseUrl;         // the sound files lie under <base>/tezSounds/
+    QString initialUser;          // glUser before any login
+    QString initialUserPassword;  // glUserPass before any login
+
+    static QString path();
+    static Settings load(const QString &path = Settings::path());
+};
+
+} // namespace wms

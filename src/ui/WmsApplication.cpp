@@ -1,0 +1,52 @@
+#include "ui/WmsApplication.h"
+
+#include "data/Error.h"
+#include "ui/Services.h"
+
+
+namespace wms {
+
+QString withFullStop(const QString &message)
+{
+    if (!message.isEmpty() && message.back().unicode() > u'.')
+        return message + QLatin1Char('.');
+    return message;
+}
+
+QString applicationKeyFromFile(const QString &programFile)
+{
+    // Either separator: the name may come from another platform's path.
+    const qsizetype slash = std::max(programFile.lastIndexOf(QLatin1Char('/')), programFile.lastIndexOf(QLatin1Char('\\')));
+    QString name = programFile.mid(slash + 1);
+    const qsizetype dot = name.indexOf(QLatin1Char('.'));
+    if (dot >= 0)
+        name.truncate(dot);
+    if (name.size() > 1)
+        name = name.left(1) + name.mid(1).toLower();
+    return name;
+}
+
+WmsApplication::WmsApplication(int &argc, char **argv, Services &services)
+    : QApplication(argc, argv), services_(services)
+{
+    setApplicationName(applicationKeyFromFile(applicationFilePath()));
+}
+
+void WmsApplication::showError(const QString &message) const
+{
+    services_.showError(activeWindow(), withFullStop(message));
+}
+
+bool WmsApplication::notify(QObject *receiver, QEvent *event)
+{
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (const Error &e) {
+        showError(e.message());
+    } catch (const std::exception &e) {
+        showError(QString::fromLocal8Bit(e.what()));
+    }
+    return false;
+}
+
+} // namespace wms

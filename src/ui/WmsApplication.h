@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QApplication>
+
+namespace wms {
+
+class Services;
+
+// The message as the error box shows it: a full stop is appended when the
+// last character is coded above the full stop (letters, digits and the like).
+QString withFullStop(const QString &message);
+
+// The application key: the program file's name without folder and without
+// anything from its first full stop, every character after the first in lower case.
+QString applicationKeyFromFile(const QString &programFile);
+
+// The application object: its title is the application key, and it is the
+// one place where a handler's error is caught and shown.
+class WmsApplication : public QApplication {
+    Q_OBJECT
+public:
+    WmsApplication(int &argc, char **argv, Services &services);
+
+    bool notify(QObject *receiver, QEvent *event) override;
+    Services &services() const { return services_; }
+    // Shows an error as the handler does; for errors outside an event.
+    void showError(const QString &message) const;
+
+private:
+    Services &services_;
+};
+
+} // namespace wms

@@ -1,0 +1,120 @@
+#include "data/Error.h"
+#include "data/FilterExpr.h"
+
+#include <gtest/gtest.h>
+
+using namespace wms;
+
+namespace {
+
+QDateTime at(int y, int m, int d, int hh = 0, int mm = 0, int ss = 0)
+{
+    return QDateTime(QDate(y, m, d), QTime(hh, mm, ss));
+}
+
+// Five rows with the kinds the grids hold; row 4 is mostly empty.
+Table sampleTable()
+{
+    Table t({textField("articol", 200), textField("tip_doc", 7), field("are_scanari", FieldKind::Boolean),
+             field("data_doc", FieldKind::Date), field("data_listare", FieldKind::DateTime),
+             field("cant", FieldKind::Float), field("scv", FieldKind::Integer)});
+    const QVariant none;
+    const QVariantList rows[] = {
+        {"ab", "AVZ_C", true, QDate(2021, 9, 30), at(2021, 9, 30, 14, 5), 2.5, 1},
+        {"Abc", "NIR", false, QDate(2021, 9, 29), none, 3.0, 2},
+        {"O'Brien", "nir", none, QDate(2021, 10, 1), at(2021, 10, 1), none, 3},
+        {QString::fromUtf8("Ăbc"), "BT", true, none, at(2021, 9, 30, 23, 59, 59), 10.0, 10},
+        {none, "FactCI", false, QDate(2021, 9, 30), none, 0.0, 11},
+    };
+    for (const auto &values : rows) {
+        const size_t r = t.appendRow();
+        for (int c = 0; c < values.size(); ++c)
+            t.column(c).setValue(r, values[c]);
+    }
+    return t;
+}
+
+std::string selected(const QString &filter, bool caseInsensitive = true)
+{
+    const Table t = sampleTable();
+    std::string out;
+    for (uint32_t r : FilterExpr::parse(filter).select(t, caseInsensitive, QLocale(QLocale::Romanian, QLocale::Romania)))
+        out += std::to_string(r);
+    return out;
+}
+
+} // namespace
+
+TEST(FilterExpr, EveryTextTheFilterDialogBuildsMeansWhatItSays)
+{
+    struct Case {
+        const char *filter;
+        const char *rows;
+    };
+    const Case cases[] = {
+        // typed text: like with a trailing %, compared without case
+        {"articol like 'a%'", "01"},
+        {"articol like 'ab%'", "01"},
+        {"articol like 'ăB%'", "3"},
+        {"articol like 'O''B%'", "2"},
+        {"tip_doc like 'AV%'", "0"},
+        {"articol like '%b%'", "0123"},
+        {"articol like 'a_c'", "1"},
+        {"tip_doc = 'nir'", "12"},
+        // True / False
+        {"are_scanari = True", "03"},
+        {"are_scanari = False", "14"},
+        // Is Null / Is Not Null
+        {"data_listare = Null", "14"},
+        {"not data_listare = Null", "023"},
+        {"articol = Null", "4"},
+        // the picker: a day in the locale's short format, against a date and a date-time
+        {"data_doc = '30.09.2021'", "04"},
+        {"data_listare = '30.09.2021'", "03"},
+        {"data_listare >= '01.10.2021'", "2"},
+        {"data_listare < '01.10.2021'", "03"},
+        {"data_listare = '30.09.2021 14:05:00'", "0"},
+        // like over numbers goes by their text, in the locale's form
+        {"cant like '2,5%'", "0"},
+        {"scv like '1%'", "034"},
+        // the rest of the grammar
+        {"cant > 2.5", "13"},
+        {"scv >= 10 and tip_doc <> 'BT'", "4"},
+        {"(tip_doc = 'NIR' or tip_doc = 'BT') and not are_scanari = True", "12"},
+        {"articol is not null and cant is null", "2"},
+        {"are_scanari", "03"},
+        {"NOT (scv < 3) AND articol LIKE '%'", "23"},
+        {"", "01234"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(selected(QString::fromUtf8(c.filter)), c.rows) << c.filter;
+}
+
+TEST(FilterExpr, CaseMattersWhenTheOptionIsOff)
+{
+    EXPECT_EQ(selected(QStringLiteral("articol like 'a%'"), false), "0");
+    EXPECT_EQ(selected(QStringLiteral("tip_doc = 'nir'"), false), "2");
+    EXPECT_EQ(selected(QStringLiteral("articol like 'ăb%'"), false), "");
+}
+
+TEST(FilterExpr, MalformedOrMismatchedTextsAreClearErrors)
+{
+    const char *texts[] = {"articol like", "articol = 'abc", "(tip_doc = 'a'", "= 3", "and", "tip_doc ! 'x'",
+                           "articol like 3", "tip_doc = 'a' or", "[articol = 'a'", "1 +",
+                           "data_doc = 'not a date'", "nosuchfield = 1", "cant = 'x'", "articol", "are_scanari = 'maybe'"};
+    const Table t = sampleTable();
+    for (const char *text : texts) {
+        try {
+            FilterExpr::parse(QString::fromUtf8(text)).select(t, true);
+            ADD_FAILURE() << "accepted: " << text;
+        } catch (const Error &e) {
+            EXPECT_FALSE(e.message().isEmpty()) << text;
+        }
+    }
+}
+
+TEST(FilterExpr, UnknownFieldIsReportedEvenOverNoRows)
+{
+    const Table empty({textField("articol", 200)});
+    EXPECT_THROW(FilterExpr::parse(QStringLiteral("nosuch = 1")).select(empty, true), Error);
+}

@@ -1,0 +1,216 @@
+#include "data/Error.h"
+#include "data/ResultSet.h"
+#include "support/TestDb.h"
+
+#include <QSignalSpy>
+#include <gtest/gtest.h>
+
+using namespace wms;
+
+namespace {
+
+const FieldDefs docFields{field("data_doc", FieldKind::Date, true), textField("tip_doc", 7, true),
+                          textField("nr_doc", 15, true), textField("partener", 100),
+                          field("data_listare", FieldKind::DateTime)};
+
+const char *docSql = "select data_doc, tip_doc, nr_doc, partener, data_listare, 42 as not_declared "
+                     "from doc order by data_doc, tip_doc, nr_doc";
+
+class ResultSetTest : public ::testing::Test {
+protected:
+    ScratchDatabase db{testFile(QStringLiteral("data/documents.sql"))};
+};
+
+QString messageOf(const std::function<void()> &f)
+{
+    try {
+        f();
+    } catch (const Error &e) {
+        return e.message();
+    }
+    return QStringLiteral("<no error>");
+}
+
+} // namespace
+
+TEST_F(ResultSetTest, DeclaredFieldsMustAllComeBackWithTheirKind)
+{
+    ResultSet docs(&db.connection(), QString::fromUtf8(docSql), docFields);
+    docs.open();
+    EXPECT_EQ(docs.recordCount(), 3);
+    ASSERT_EQ(docs.fields().size(), 5u); // the undeclared column is dropped
+    EXPECT_EQ(docs.value(QStringLiteral("data_doc")).toDate(), QDate(2024, 3, 1));
+    EXPECT_EQ(docs.value(QStringLiteral("partener")).toString(), QStringLiteral("Client Unu"));
+    EXPECT_TRUE(docs.isNull(QStringLiteral("data_listare")));
+
+    FieldDefs missing = docFields;
+    missing.push_back(textField("no_such_field", 10));
+    ResultSet withMissing(&db.connection(), QString::fromUtf8(docSql), missing);
+    EXPECT_TRUE(messageOf([&] { withMissing.open(); }).contains(QLatin1String("no_such_field")));
+    EXPECT_FALSE(withMissing.isOpen());
+    EXPECT_EQ(withMissing.recordCount(), 0);
+
+    FieldDefs wrongKind = docFields;
+    wrongKind[3] = field("partener", FieldKind::Integer);
+    ResultSet withWrongKind(&db.connection(), QString::fromUtf8(docSql), wrongKind);
+    const QString message = messageOf([&] { withWrongKind.open(); });
+    EXPECT_TRUE(message.contains(QLatin1String("partener"))) << message.toStdString();
+    EXPECT_FALSE(withWrongKind.isOpen());
+}
+
+TEST_F(ResultSetTest, ParametersTravelAsTypedValuesNeverAsSql)
+{
+    ResultSet q(&db.connection(),
+                QStringLiteral("select :a::text as a, ':not' as lit, :d as d, :n::integer as n, "
+                               "(select count(*) from doc where tip_doc = :t) as docs"));
+    q.declareParam(QStringLiteral("d"), FieldKind::Date);
+    const QString tricky = QStringLiteral("it's: a :colon'; drop table doc; --");
+    q.setParam(QStringLiteral("a"), tricky);
+    q.setParam(QStringLiteral("d"), QDate(2024, 2, 29));
+    q.setParam(QStringLiteral("n"), QVariant());
+    q.setParam(QStringLiteral("t"), QStringLiteral("AVZ_C"));
+    q.open();
+    EXPECT_EQ(q.value(QStringLiteral("a")).toString(), tricky);
+    EXPECT_EQ(q.value(QStringLiteral("lit")).toString(), QStringLiteral(":not"));
+    EXPECT_EQ(q.value(QStringLiteral("d")).toDate(), QDate(2024, 2, 29));
+    EXPECT_TRUE(q.isNull(QStringLiteral("n")));
+    EXPECT_EQ(q.value(QStringLiteral("docs")).toLongLong(), 1);
+    EXPECT_EQ(db.exec(QStringLiteral("select count(*) from doc")), QStringLiteral("3"));
+}
+
+TEST_F(ResultSetTest, RefreshAndReopenKeepTheFilter)
+{
+    ResultSet docs(&db.connection(), QString::fromUtf8(docSql), docFields);
+    docs.setFilter(QStringLiteral("tip_doc = 'bt'"));
+    docs.setFilterCaseInsensitive(true);
+    docs.setFiltered(true);
+    docs.open();
+    EXPECT_EQ(docs.recordCount(), 1);
+
+    db.exec(QStringLiteral("insert into doc (data_doc, tip_doc, nr_doc) values ('2024-04-01', 'BT', '9')"));
+    docs.refresh();
+    EXPECT_TRUE(docs.isOpen());
+    ASSERT_EQ(docs.recordCount(), 2);
+    for (int row = 0; row < docs.recordCount(); ++row)
+        EXPECT_EQ(docs.valueAt(row, 1).toString(), QStringLiteral("BT"));
+
+    docs.close();
+    EXPECT_EQ(docs.recordCount(), 0);
+    docs.open();
+    EXPECT_EQ(docs.recordCount(), 2);
+    EXPECT_EQ(docs.filter(), QStringLiteral("tip_doc = 'bt'"));
+
+    docs.setFiltered(false);
+    EXPECT_EQ(docs.recordCount(), 4);
+}
+
+TEST_F(ResultSetTest, PostedEditUpdatesTheRowByItsKey)
+{
+    ResultSet docs(&db.connection(), QString::fromUtf8(docSql), docFields);
+    docs.setUpdatingTable(QStringLiteral("doc"), {"data_doc", "tip_doc", "nr_doc"});
+    docs.open();
+    docs.moveTo(1); // BT 2
+    const QDateTime stamp(QDate(2024, 3, 5), QTime(13, 45, 10));
+    docs.edit();
+    docs.setValue(QStringLiteral("data_listare"), stamp);
+    docs.post();
+    EXPECT_EQ(docs.state(), DataSet::State::Browse);
+    EXPECT_EQ(docs.value(QStringLiteral("data_listare")).toDateTime(), stamp);
+    EXPECT_EQ(db.exec(QStringLiteral("select data_listare from doc where tip_doc = 'BT'")),
+              QStringLiteral("2024-03-05 13:45:10"));
+    EXPECT_EQ(db.exec(QStringLiteral("select count(*) from doc where data_listare is not null")), QStringLiteral("1"));
+
+    docs.edit();
+    docs.setValue(QStringLiteral("data_listare"), QVariant());
+    docs.post();
+    EXPECT_EQ(db.exec(QStringLiteral("select count(*) from doc where data_listare is not null")), QStringLiteral("0"));
+}
+
+TEST_F(ResultSetTest, UpdateThatTouchesNoRowFailsAndCancelRestores)
+{
+    ResultSet docs(&db.connection(), QString::fromUtf8(docSql), docFields);
+    docs.setUpdatingTable(QStringLiteral("doc"), {"data_doc", "tip_doc", "nr_doc"});
+    docs.open();
+    db.exec(QStringLiteral("delete from doc where tip_doc = 'AVZ_C'"));
+    docs.edit();
+    docs.setValue(QStringLiteral("data_listare"), QDateTime(QDate(2024, 3, 5), QTime(8, 0)));
+    EXPECT_FALSE(messageOf([&] { docs.post(); }).isEmpty());
+    EXPECT_EQ(docs.state(), DataSet::State::Edit);
+    docs.cancel();
+    EXPECT_TRUE(docs.isNull(QStringLiteral("data_listare")));
+
+    // The server's own message comes through: a type code too long for the column.
+    docs.moveTo(1);
+    ResultSet raw(&db.connection(), QStringLiteral("select data_doc, tip_doc, nr_doc from doc"));
+    raw.setUpdatingTable(QStringLiteral("doc"), {"data_doc", "tip_doc", "nr_doc"});
+    raw.open();
+    raw.edit();
+    raw.setValue(QStringLiteral("nr_doc"), QString(40, QLatin1Char('9')));
+    EXPECT_TRUE(messageOf([&] { raw.post(); }).contains(QLatin1String("too long")));
+}
+
+TEST_F(ResultSetTest, PostedAppendInsertsTheSetColumns)
+{
+    ResultSet log(&db.connection(), QStringLiteral("select utiliz, aplic, actiune from super_login_log_apl"),
+                  {textField("utiliz", 200), textField("aplic", 200), textField("actiune", 100)});
+    log.setUpdatingTable(QStringLiteral("super_login_log_apl"), {});
+    log.open();
+    log.append();
+    log.setValue(QStringLiteral("utiliz"), QStringLiteral("ana"));
+    log.setValue(QStringLiteral("aplic"), QStringLiteral("Wwmsxq"));
+    log.setValue(QStringLiteral("actiune"), QStringLiteral("in"));
+    log.post();
+    EXPECT_EQ(log.recordCount(), 1);
+    EXPECT_EQ(db.exec(QStringLiteral("select utiliz || '/' || aplic || '/' || actiune || '/' || "
+                                     "(data_ora > now() - interval '1 minute') from super_login_log_apl")),
+              QStringLiteral("ana/Wwmsxq/in/true"));
+}
+
+TEST_F(ResultSetTest, NoConnectionStaysOpenBetweenStatements)
+{
+    ConnectionSettings s = db.settings();
+    s.applicationName = QStringLiteral("wms-disconnected-%1").arg(db.name());
+    Connection conn(s);
+    ResultSet docs(&conn, QString::fromUtf8(docSql), docFields);
+    docs.setUpdatingTable(QStringLiteral("doc"), {"data_doc", "tip_doc", "nr_doc"});
+    docs.open();
+    docs.refresh();
+    docs.edit();
+    docs.setValue(QStringLiteral("data_listare"), QDateTime(QDate(2024, 3, 5), QTime(8, 0)));
+    docs.post();
+    EXPECT_EQ(db.exec(QStringLiteral("select count(*) from pg_stat_activity where application_name = '%1'")
+                          .arg(s.applicationName)),
+              QStringLiteral("0"));
+    EXPECT_EQ(docs.recordCount(), 3); // the rows stay in memory
+}
+
+TEST_F(ResultSetTest, DetailFollowsTheMastersCurrentRecord)
+{
+    ResultSet docs(&db.connection(), QString::fromUtf8(docSql), docFields);
+    ResultSet lines(&db.connection(),
+                    QStringLiteral("select scv, articol, cant from doc_poz where data_doc = :data_doc "
+                                   "and tip_doc = :tip_doc and nr_doc = :nr_doc order by scv"));
+    lines.setMaster(&docs, {"data_doc", "tip_doc", "nr_doc"});
+    docs.open();
+    lines.open();
+    EXPECT_EQ(lines.recordCount(), 2);
+    QSignalSpy scrolled(&docs, &DataSet::afterScroll);
+    docs.next();
+    EXPECT_EQ(scrolled.count(), 1);
+    ASSERT_EQ(lines.recordCount(), 1);
+    EXPECT_EQ(lines.value(QStringLiteral("articol")).toString(), QStringLiteral("Lapte"));
+    EXPECT_DOUBLE_EQ(lines.value(QStringLiteral("cant")).toDouble(), 2.5);
+    docs.next();
+    EXPECT_EQ(lines.recordCount(), 0);
+}
+
+TEST_F(ResultSetTest, UnreachableServerGivesTheDriversMessage)
+{
+    ConnectionSettings s = db.settings();
+    s.port = 1; // nothing listens there
+    Connection conn(s);
+    ResultSet q(&conn, QStringLiteral("select 1"));
+    const QString message = messageOf([&] { q.open(); });
+    EXPECT_TRUE(message.contains(QLatin1String("127.0.0.1"))) << message.toStdString();
+    EXPECT_FALSE(q.isOpen());
+}

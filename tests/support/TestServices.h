@@ -1,0 +1,40 @@
+#pragma once
+
+#include "ui/Services.h"
+
+#include <QStringList>
+
+// Services that record what the windows asked for instead of showing a modal
+// box; the clock and the folders are set by the test. HTTP stays real.
+class TestServices : public wms::Services {
+public:
+    void showMessage(QWidget *, const QString &text) override { messages << text; }
+    void showError(QWidget *, const QString &text) override { errors << text; }
+    std::optional<QString> saveFileName(QWidget *, const QString &proposedPath, const QString &filter) override
+    {
+        proposedPaths << proposedPath;
+        filters << filter;
+        return saveAnswer;
+    }
+    void openFile(const QString &path) override { openedFiles << path; }
+    QDateTime now() const override { return clock.isValid() ? clock : wms::Services::now(); }
+    QString homeFolder() const override { return home; }
+    QString documentsFolder() const override { return documents; }
+
+    void clear()
+    {
+        messages.clear();
+        errors.clear();
+        proposedPaths.clear();
+        filters.clear();
+        openedFiles.clear();
+    }
+
+    QStringList messages, errors, proposedPaths, filters, openedFiles;
+    std::optional<QString> saveAnswer;
+    QDateTime clock;
+    QString home, documents;
+};
+
+// The one instance the test program's application object uses.
+TestServices &testServices();
