@@ -105,6 +105,8 @@ TEST_F(StartupTest, MenuGoesFromLoginToDocumenteOnlyWithResultOk)
     QApplication::setActiveWindow(program.wMenuWMS.get());
     EXPECT_TRUE(menu.Layout1->isVisible());
     EXPECT_FALSE(menu.Layout2->isVisible());
+    EXPECT_EQ(menu.Layout1->geometry(), QRect(0, 0, 330, 41));
+    EXPECT_EQ(menu.ButtonLogin->geometry(), QRect(0, 0, 73, 41));
 
     QTest::keyClick(program.wMenuWMS.get(), Qt::Key_Return); // Enter presses Login
     ASSERT_TRUE(program.mLogin->isVisible());
@@ -121,6 +123,8 @@ TEST_F(StartupTest, MenuGoesFromLoginToDocumenteOnlyWithResultOk)
     program.mLogin->done(1); // OK
     EXPECT_FALSE(menu.Layout1->isVisible());
     EXPECT_TRUE(menu.Layout2->isVisible());
+    EXPECT_EQ(menu.Layout2->geometry(), QRect(0, 0, 330, 480)); // all of the window now
+    EXPECT_EQ(menu.Button1->geometry(), QRect(8, 8, 113, 44));
     EXPECT_TRUE(menu.Button1->hasFocus());
     EXPECT_EQ(menu.Label2->text(), menu.Label1->text());
 
