@@ -326,13 +326,48 @@ bool isAscii(std::string_view s)
 
 char lower(char c) { return (c >= 'A' && c <= 'Z') ? char(c + 32) : c; }
 
-QString fromUtf8(std::string_view s) { return QString::fromUtf8(s.data(), qsizetype(s.size())); }
+// Code points of a UTF-8 text (at most limit of them), case-folded when
+// asked; reuses the buffer.
+void decode(std::string_view s, bool fold, std::u32string &out, size_t limit = std::u32string::npos)
+{
+    out.clear();
+    for (size_t i = 0; i < s.size() && out.size() < limit;) {
+        const auto b = static_cast<unsigned char>(s[i]);
+        char32_t cp;
+        int extra;
+        if (b < 0x80) {
+            cp = b;
+            extra = 0;
+        } else if (b >= 0xF0) {
+            cp = b & 0x07;
+            extra = 3;
+        } else if (b >= 0xE0) {
+            cp = b & 0x0F;
+            extra = 2;
+        } else {
+            cp = b & 0x1F;
+            extra = 1;
+        }
+        ++i;
+        for (; extra > 0 && i < s.size(); --extra, ++i)
+            cp = (cp << 6) | (static_cast<unsigned char>(s[i]) & 0x3F);
+        out.push_back(fold ? QChar::toCaseFolded(cp) : cp);
+    }
+}
+
+std::u32string decoded(const QString &text, bool fold)
+{
+    std::u32string out;
+    const QByteArray utf8 = text.toUtf8();
+    decode({utf8.constData(), size_t(utf8.size())}, fold, out);
+    return out;
+}
 
 // A text to compare with, prepared once for the fast ASCII path.
 class TextValue {
 public:
     TextValue(const QString &text, bool ci)
-        : ci_(ci), folded_(ci ? text.toCaseFolded() : text), utf8_(text.toUtf8().toStdString())
+        : ci_(ci), folded_(decoded(text, ci)), utf8_(text.toUtf8().toStdString())
     {
         ascii_ = isAscii(utf8_);
         if (ci_)
@@ -356,17 +391,14 @@ public:
             }
             return v.size() < utf8_.size() ? -1 : v.size() > utf8_.size() ? 1 : 0;
         }
-        return compareText(fromUtf8(v));
-    }
-
-    int compareText(const QString &v) const
-    {
-        return QString::compare(ci_ ? v.toCaseFolded() : v, folded_, Qt::CaseSensitive);
+        thread_local std::u32string buffer;
+        decode(v, true, buffer);
+        return buffer.compare(folded_);
     }
 
 private:
     bool ci_;
-    QString folded_;
+    std::u32string folded_;
     std::string utf8_; // lower-cased when ci_
     bool ascii_ = false;
 };
@@ -374,16 +406,21 @@ private:
 // like: % any run of characters, _ exactly one.
 class LikePattern {
 public:
-    LikePattern(const QString &pattern, bool ci) : ci_(ci), pattern_(ci ? pattern.toCaseFolded() : pattern)
+    LikePattern(const QString &pattern, bool ci) : ci_(ci), pattern_(decoded(pattern, ci))
     {
-        const qsizetype percent = pattern_.indexOf(QLatin1Char('%'));
-        const bool underscore = pattern_.contains(QLatin1Char('_'));
-        if (!underscore && percent < 0)
+        const size_t percent = pattern_.find(U'%');
+        const bool underscore = pattern_.find(U'_') != std::u32string::npos;
+        if (!underscore && percent == std::u32string::npos)
             shape_ = Exact;
         else if (!underscore && percent == pattern_.size() - 1)
             shape_ = Prefix;
-        literal_ = (shape_ == Prefix ? pattern_.left(pattern_.size() - 1) : pattern_).toUtf8().toStdString();
-        asciiLiteral_ = shape_ != General && isAscii(literal_);
+        if (shape_ != General) {
+            asciiLiteral_ = true;
+            for (size_t i = 0; i < pattern_.size() - (shape_ == Prefix ? 1 : 0); ++i) {
+                asciiLiteral_ = asciiLiteral_ && pattern_[i] < 0x80;
+                literal_ += char(pattern_[i]);
+            }
+        }
     }
 
     bool match(std::string_view v) const
@@ -405,40 +442,49 @@ public:
             if (i == n)
                 return shape_ == Prefix || v.size() == n;
         }
-        return matchText(fromUtf8(v));
+        thread_local std::u32string buffer;
+        if (shape_ == Prefix) { // only the characters the pattern spells out matter
+            const size_t n = pattern_.size() - 1;
+            decode(v, ci_, buffer, n);
+            return buffer.size() == n && buffer.compare(0, n, pattern_, 0, n) == 0;
+        }
+        decode(v, ci_, buffer);
+        return matchCodePoints(buffer);
     }
 
-    bool matchText(const QString &value) const
+    bool matchText(const QString &value) const { return matchCodePoints(decoded(value, ci_)); }
+
+private:
+    bool matchCodePoints(const std::u32string &s) const
     {
-        const QString s = ci_ ? value.toCaseFolded() : value;
         // Iterative wildcard match with one backtrack point per %.
-        qsizetype si = 0, pi = 0, starP = -1, starS = 0;
-        const qsizetype sn = s.size(), pn = pattern_.size();
+        size_t si = 0, pi = 0, starS = 0;
+        size_t starP = std::u32string::npos;
+        const size_t sn = s.size(), pn = pattern_.size();
         while (si < sn) {
-            if (pi < pn && (pattern_[pi] == QLatin1Char('_') || pattern_[pi] == s[si])) {
+            if (pi < pn && (pattern_[pi] == U'_' || pattern_[pi] == s[si])) {
                 ++si;
                 ++pi;
-            } else if (pi < pn && pattern_[pi] == QLatin1Char('%')) {
+            } else if (pi < pn && pattern_[pi] == U'%') {
                 starP = pi++;
                 starS = si;
-            } else if (starP >= 0) {
+            } else if (starP != std::u32string::npos) {
                 pi = starP + 1;
                 si = ++starS;
             } else {
                 return false;
             }
         }
-        while (pi < pn && pattern_[pi] == QLatin1Char('%'))
+        while (pi < pn && pattern_[pi] == U'%')
             ++pi;
         return pi == pn;
     }
 
-private:
     enum Shape { Exact, Prefix, General };
     bool ci_;
-    QString pattern_;
+    std::u32string pattern_;
     Shape shape_ = General;
-    std::string literal_;
+    std::string literal_; // the pattern without its %, when it is all ASCII
     bool asciiLiteral_ = false;
 };
 

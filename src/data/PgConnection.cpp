@@ -56,6 +56,8 @@ PgConnHandle Connection::connect() const
         throw Error(QStringLiteral("Out of memory while connecting"));
     if (PQstatus(conn.get()) != CONNECTION_OK)
         throw Error(messageOf(PQerrorMessage(conn.get())));
+    // Server notices are not errors and there is no console to print them to.
+    PQsetNoticeProcessor(conn.get(), [](void *, const char *) {}, nullptr);
     return conn;
 }
 

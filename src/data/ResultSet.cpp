@@ -148,60 +148,78 @@ bool parseTimestamp(const char *s, int len, int64_t &micros)
     return true;
 }
 
-void fillColumn(Column &col, const PGresult *r, int src, int rows, const QString &name)
+void appendCell(Column &col, const char *s, int len)
 {
-    auto bad = [&](int row) {
-        return Error(QStringLiteral("Field '%1': cannot read the value '%2'")
-                         .arg(name, QString::fromUtf8(PQgetvalue(r, row, src))));
-    };
-    for (int row = 0; row < rows; ++row) {
-        if (PQgetisnull(r, row, src)) {
+    switch (col.kind()) {
+    case FieldKind::Text:
+    case FieldKind::LongText: col.appendText({s, size_t(len)}); return;
+    case FieldKind::Boolean: col.appendBool(s[0] == 't'); return;
+    case FieldKind::Integer: {
+        int32_t v = 0;
+        if (std::from_chars(s, s + len, v).ec != std::errc())
+            break;
+        col.appendInt32(v);
+        return;
+    }
+    case FieldKind::BigInt: {
+        int64_t v = 0;
+        if (std::from_chars(s, s + len, v).ec != std::errc())
+            break;
+        col.appendInt64(v);
+        return;
+    }
+    case FieldKind::Float: {
+        double v = 0;
+        if (std::from_chars(s, s + len, v).ec != std::errc())
+            break;
+        col.appendFloat(v);
+        return;
+    }
+    case FieldKind::Date: {
+        int64_t day;
+        if (parseDay(s, len, day))
+            col.appendInt32(int32_t(day));
+        else
+            col.appendNull(); // infinity or BC: beyond what the program shows
+        return;
+    }
+    case FieldKind::DateTime: {
+        int64_t micros;
+        if (parseTimestamp(s, len, micros))
+            col.appendInt64(micros);
+        else
             col.appendNull();
+        return;
+    }
+    }
+    throw Error(QStringLiteral("cannot read the value '%1'").arg(QString::fromUtf8(s, len)));
+}
+
+// Row by row, as libpq lays the values out; texts get their arena sized first.
+void fillTable(Table &table, const PGresult *r, const std::vector<int> &source, int rows)
+{
+    const int columns = table.columnCount();
+    for (int c = 0; c < columns; ++c) {
+        if (!isTextKind(table.column(c).kind()))
             continue;
-        }
-        const char *s = PQgetvalue(r, row, src);
-        const int len = PQgetlength(r, row, src);
-        switch (col.kind()) {
-        case FieldKind::Text:
-        case FieldKind::LongText: col.appendText({s, size_t(len)}); break;
-        case FieldKind::Boolean: col.appendBool(s[0] == 't'); break;
-        case FieldKind::Integer: {
-            int32_t v = 0;
-            if (std::from_chars(s, s + len, v).ec != std::errc())
-                throw bad(row);
-            col.appendInt32(v);
-            break;
-        }
-        case FieldKind::BigInt: {
-            int64_t v = 0;
-            if (std::from_chars(s, s + len, v).ec != std::errc())
-                throw bad(row);
-            col.appendInt64(v);
-            break;
-        }
-        case FieldKind::Float: {
-            double v = 0;
-            if (std::from_chars(s, s + len, v).ec != std::errc())
-                throw bad(row);
-            col.appendFloat(v);
-            break;
-        }
-        case FieldKind::Date: {
-            int64_t day;
-            if (parseDay(s, len, day))
-                col.appendInt32(int32_t(day));
-            else
-                col.appendNull(); // infinity or BC: beyond what the program shows
-            break;
-        }
-        case FieldKind::DateTime: {
-            int64_t micros;
-            if (parseTimestamp(s, len, micros))
-                col.appendInt64(micros);
-            else
+        size_t bytes = 0;
+        for (int row = 0; row < rows; ++row)
+            bytes += size_t(PQgetlength(r, row, source[size_t(c)]));
+        table.column(c).reserveText(bytes);
+    }
+    for (int row = 0; row < rows; ++row) {
+        for (int c = 0; c < columns; ++c) {
+            const int src = source[size_t(c)];
+            Column &col = table.column(c);
+            if (PQgetisnull(r, row, src)) {
                 col.appendNull();
-            break;
-        }
+                continue;
+            }
+            try {
+                appendCell(col, PQgetvalue(r, row, src), PQgetlength(r, row, src));
+            } catch (const Error &e) {
+                throw Error(QStringLiteral("Field '%1': %2").arg(table.fields()[size_t(c)].name, e.message()));
+            }
         }
     }
 }
@@ -315,8 +333,7 @@ Table ResultSet::fetch()
     }
     Table table(std::move(defs));
     table.reserve(size_t(rows));
-    for (int c = 0; c < table.columnCount(); ++c)
-        fillColumn(table.column(c), r, source[size_t(c)], rows, table.fields()[size_t(c)].name);
+    fillTable(table, r, source, rows);
     table.commitRows(size_t(rows));
     return table;
 }

@@ -29,6 +29,7 @@ public:
     FieldKind kind() const { return kind_; }
     size_t size() const { return null_.size(); }
     void reserve(size_t rows);
+    void reserveText(size_t bytes) { arena_.reserve(arena_.size() + bytes); }
 
     bool isNull(size_t row) const { return null_[row] != 0; }
     int32_t int32At(size_t row) const { return i32_[row]; } // Integer, Date
