@@ -80,7 +80,7 @@ public:
 private:
     [[noreturn]] void fail(const QString &what) const
     {
-        throw Error(QStringLiteral("Invalid filter \"%1\": %2 at position %3").arg(src_, what).arg(tok_.pos + 1));
+        throw Error(QStringLiteral("Invalid filter \"%1\": %2 at position %3").arg(src_, what, QString::number(tok_.pos + 1)));
     }
 
     bool isKeyword(const char *word) const
@@ -205,9 +205,17 @@ private:
         return node;
     }
 
+    // Guards the recursion against a pasted wall of parentheses or nots.
+    void enter()
+    {
+        if (++depth_ > 256)
+            fail(QStringLiteral("too deeply nested"));
+    }
+
     std::unique_ptr<FilterNode> parseNot()
     {
         if (isKeyword("not")) {
+            enter();
             advance();
             auto node = std::make_unique<FilterNode>();
             node->type = FilterNode::Not;
@@ -220,6 +228,7 @@ private:
     std::unique_ptr<FilterNode> parsePrimary()
     {
         if (tok_.type == Tok::LParen) {
+            enter();
             advance();
             auto node = parseOr();
             if (tok_.type != Tok::RParen)
@@ -311,6 +320,7 @@ private:
 
     QString src_;
     int pos_ = 0;
+    int depth_ = 0;
     Token tok_;
 };
 

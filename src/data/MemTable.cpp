@@ -151,7 +151,7 @@ void MemTable::fromJson(const QByteArray &json)
             const QVariant v = fromJsonValue(declared_[c].kind, o.value(declared_[c].name), ok);
             if (!ok)
                 throw Error(QStringLiteral("the value of '%1' in row %2 is not a %3")
-                                .arg(declared_[c].name).arg(row + 1).arg(kindName(declared_[c].kind)));
+                                .arg(declared_[c].name, QString::number(row + 1), kindName(declared_[c].kind)));
             table.column(int(c)).setValue(row, v);
         }
     }

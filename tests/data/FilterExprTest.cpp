@@ -103,13 +103,28 @@ TEST(FilterExpr, MalformedOrMismatchedTextsAreClearErrors)
                            "articol like 3", "tip_doc = 'a' or", "[articol = 'a'", "1 +",
                            "data_doc = 'not a date'", "nosuchfield = 1", "cant = 'x'", "articol", "are_scanari = 'maybe'"};
     const Table t = sampleTable();
-    for (const char *text : texts) {
+    const std::string deep = std::string(100000, '(') + "scv = 1" + std::string(100000, ')');
+    const std::string nots = [] { std::string s; for (int i = 0; i < 100000; ++i) s += "not "; return s + "are_scanari"; }();
+    std::vector<const char *> all(std::begin(texts), std::end(texts));
+    all.push_back(deep.c_str());
+    all.push_back(nots.c_str());
+    for (const char *text : all) {
         try {
             FilterExpr::parse(QString::fromUtf8(text)).select(t, true);
             ADD_FAILURE() << "accepted: " << text;
         } catch (const Error &e) {
             EXPECT_FALSE(e.message().isEmpty()) << text;
         }
+    }
+}
+
+TEST(FilterExpr, ErrorQuotesTheTextAsTyped)
+{
+    try {
+        FilterExpr::parse(QStringLiteral("articol like '%1 %2"));
+        FAIL();
+    } catch (const Error &e) {
+        EXPECT_TRUE(e.message().contains(QLatin1String("articol like '%1 %2"))) << e.message().toStdString();
     }
 }
 
