@@ -23,7 +23,7 @@ Program::Program(const wms::Settings &settings, wms::Services &services)
     // The menu's creation uses the connections, so the module comes first.
     dmCon = create<TdmCon>(settings);
     wMenuWMS = create<TwMenuWMS>(*this);
-    mLogin = create<TmLogin>(*dmCon, services);
+    mLogin = create<TmLogin>(*dmCon, services, settings.soundBaseUrl);
     wDocumenteWMS = create<TwDocumenteWMS>(*dmCon, services);
     mProc = create<TmProc>(*dmCon, services);
     mProcList = create<TmProcList>(*dmCon, services);

@@ -224,16 +224,6 @@ void fillTable(Table &table, const PGresult *r, const std::vector<int> &source, 
     }
 }
 
-PgParam pgParam(FieldKind kind, const QVariant &v, bool typed = true)
-{
-    PgParam p;
-    p.isNull = !v.isValid() || v.isNull();
-    p.oid = (typed || !p.isNull) ? typeOid(kind) : 0; // an untyped NULL lets the server infer
-    if (!p.isNull)
-        p.text = encodeValue(kind, v);
-    return p;
-}
-
 QString placeholder(size_t number) { return QLatin1Char('$') + QString::number(number); }
 
 } // namespace

@@ -163,4 +163,14 @@ QByteArray encodeValue(FieldKind kind, const QVariant &value)
     return out;
 }
 
+PgParam pgParam(FieldKind kind, const QVariant &value, bool typed)
+{
+    PgParam p;
+    p.isNull = !value.isValid() || value.isNull();
+    p.oid = (typed || !p.isNull) ? typeOid(kind) : 0;
+    if (!p.isNull)
+        p.text = encodeValue(kind, value);
+    return p;
+}
+
 } // namespace wms

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/Field.h"
+#include "data/PgConnection.h"
 
 #include <QString>
 #include <QStringList>
@@ -33,5 +34,7 @@ struct Param {
 unsigned int typeOid(FieldKind kind);
 // The text form PostgreSQL reads for a value of this kind.
 QByteArray encodeValue(FieldKind kind, const QVariant &value);
+// A value ready for libpq; an untyped NULL (typed false) lets the server infer its type.
+PgParam pgParam(FieldKind kind, const QVariant &value, bool typed = true);
 
 } // namespace wms

@@ -1,5 +1,6 @@
 #include "login/u_dmCon.h"
 
+#include "data/SqlParams.h"
 #include "ui/Settings.h"
 
 using namespace wms;
@@ -161,4 +162,14 @@ void TdmCon::DataModuleCreate(const Settings &settings)
 {
     glUser = settings.initialUser;
     glUserPass = settings.initialUserPassword;
+}
+
+void TdmCon::writeLoginAudit(const QString &applicationKey)
+{
+    // One insert of the three columns; the table's other columns take their
+    // defaults. Selecting the whole log first, as an open of
+    // dsSuperLoginLogApl would, grows slower with every login.
+    conTez.exec(QStringLiteral("insert into super_login_log_apl (utiliz, aplic, actiune) values ($1, $2, $3)"),
+                {pgParam(FieldKind::Text, glUser), pgParam(FieldKind::Text, applicationKey),
+                 pgParam(FieldKind::Text, QStringLiteral("in"))});
 }

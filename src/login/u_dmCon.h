@@ -41,6 +41,9 @@ public:
     QString glEuMagSursaDefault;
     bool glDaNuEmisCalculator = false;
 
+    // One audit row for a login: user glUser, this application, action "in".
+    void writeLoginAudit(const QString &applicationKey);
+
 private:
     void DataModuleCreate(const wms::Settings &settings);
 };

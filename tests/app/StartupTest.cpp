@@ -23,9 +23,22 @@ using namespace wms;
 
 namespace {
 
+// The login window fetches missing sound files when shown; these tests put
+// them in the home folder beforehand.
+QString homeWithSounds(const QTemporaryDir &dir)
+{
+    for (const QString &name : TmLogin::soundFiles) {
+        QFile f(dir.filePath(name));
+        f.open(QIODevice::WriteOnly);
+    }
+    testServices().home = dir.path();
+    return dir.path();
+}
+
 class StartupTest : public ::testing::Test {
 protected:
     QTemporaryDir dir;
+    QString home = homeWithSounds(dir);
     Settings settings = Settings::load(dir.filePath(QStringLiteral("none.ini")));
     Program program{settings, testServices()};
     Ui::TwMenuWMS &menu = program.wMenuWMS->form();

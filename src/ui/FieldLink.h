@@ -1,0 +1,30 @@
+#pragma once
+
+#include "data/DataSet.h"
+
+#include <QLineEdit>
+#include <QPointer>
+
+namespace wms {
+
+// Binds an edit to a field of a data set's current record: the edit shows the
+// field, and writes its text into it when it is left (not on every keystroke).
+// Writing to an empty data set appends the record first.
+class FieldLink : public QObject {
+    Q_OBJECT
+public:
+    FieldLink(QLineEdit *edit, DataSet *dataSet, const QString &field, QObject *parent = nullptr);
+
+    // Writes the edit's text now, as leaving the edit would; nothing when the
+    // user has not changed it.
+    void writeBack();
+
+private:
+    void show();
+
+    QPointer<QLineEdit> edit_;
+    QPointer<DataSet> dataSet_;
+    QString field_;
+};
+
+} // namespace wms
