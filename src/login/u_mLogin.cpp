@@ -75,10 +75,12 @@ void TmLogin::fetchSound(const QString &fileName)
 {
     const QUrl url(soundBaseUrl_ + QStringLiteral("/tezSounds/") + fileName);
     const HttpResult reply = services_.httpGet(url);
-    if (!reply.ok())
-        throw Error(QStringLiteral("%1: %2").arg(url.toDisplayString(),
-                                                 reply.error.isEmpty() ? QStringLiteral("HTTP %1").arg(reply.status)
-                                                                       : reply.error));
+    if (!reply.ok()) {
+        QString why = reply.error;
+        if (reply.status != 0 && (reply.status < 200 || reply.status > 299))
+            why = QStringLiteral("HTTP status %1").arg(reply.status);
+        throw Error(QStringLiteral("%1: %2").arg(url.toDisplayString(), why));
+    }
     QSaveFile file(homePath(fileName));
     if (!file.open(QIODevice::WriteOnly) || file.write(reply.body) != reply.body.size() || !file.commit())
         throw Error(QStringLiteral("Cannot write %1: %2").arg(file.fileName(), file.errorString()));
@@ -102,9 +104,15 @@ void TmLogin::Button1Click()
     const QString password = ui->Edit3->text();
     const QString applicationKey = QCoreApplication::applicationName();
 
-    // 1. The attempt is remembered before any check.
-    LinkControlToField1->writeBack();
-    LinkControlToField2->writeBack();
+    // 1. The attempt is remembered before any check: both edits as they
+    // stand, also one not yet left (Enter pressed in it).
+    if (dsLogin.isEmpty())
+        dsLogin.append();
+    else
+        dsLogin.edit();
+    dsLogin.setValue(QStringLiteral("company"), company);
+    dsLogin.setValue(QStringLiteral("userName"), user);
+    dsLogin.post();
     dsLogin.saveToFile(homePath(QStringLiteral("tezmob.json")));
 
     // 2. Passwords cross the network: encrypted on every platform.

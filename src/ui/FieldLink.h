@@ -15,11 +15,9 @@ class FieldLink : public QObject {
 public:
     FieldLink(QLineEdit *edit, DataSet *dataSet, const QString &field, QObject *parent = nullptr);
 
-    // Writes the edit's text now, as leaving the edit would; nothing when the
-    // user has not changed it.
-    void writeBack();
-
 private:
+    // Writes the edit's text, when the user changed it since it was shown.
+    void writeBack();
     void show();
 
     QPointer<QLineEdit> edit_;
