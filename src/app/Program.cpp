@@ -31,6 +31,7 @@ Program::Program(const wms::Settings &settings, wms::Services &services)
     wExportDataSet = create<TwExportDataSet>(*dmCon, services);
     mFilterDs = create<TmFilterDs>(*dmCon, services);
     wVeziScanari = create<TwVeziScanari>(*dmCon, services);
+    wDocumenteWMS->setPeers(*mProcList, *mFilterDs, *wVeziScanari, *wWmsXqAnalizaLivrari);
 }
 
 // Members go in the reverse order of their declaration: windows first, the

@@ -1,11 +1,137 @@
 #include "documents/u_mProcList.h"
 
+#include "data/Error.h"
+#include "data/TextForms.h"
+#include "login/u_dmCon.h"
 #include "ui_u_mProcList.h"
 
-TmProcList::TmProcList(TdmCon &dmCon, wms::Services &services, QWidget *parent)
-    : QWidget(parent), ui(std::make_unique<Ui::TmProcList>()), dmCon_(dmCon), services_(services)
+#include <QSaveFile>
+
+using namespace wms;
+
+namespace {
+
+const char *printDocSql = R"(select doc.data_doc,
+       doc.tip_doc,
+       doc.nr_doc,
+       doc.partener,
+       doc.partener_punct_lucru,
+
+       doc_poz.scv,
+       doc_poz.articol,
+       doc_poz.cant,
+       doc_poz.um,
+
+       articol.cod_bare,
+       articol.cod_art,
+
+       partener.cod_partener as cod_producator,
+
+       view_magazie_articol_locatie_agg.locatie_agg
+
+from doc left outer join doc_poz on doc.data_doc = doc_poz.data_doc
+                                and doc.tip_doc  = doc_poz.tip_doc
+                                and doc.nr_doc   = doc_poz.nr_doc
+         left outer join articol on doc_poz.articol = articol.articol
+         left outer join partener on articol.producator = partener.partener
+         left outer join view_magazie_articol_locatie_agg on doc.magazie_sursa = view_magazie_articol_locatie_agg.magazie
+                                                         and doc_poz.articol   = view_magazie_articol_locatie_agg.articol
+where doc.data_doc = :pDataDoc
+  and doc.tip_doc  = :pTipDoc
+  and doc.nr_doc   = :pNrDoc
+  and articol.da_nu_stocabil
+order by doc_poz.articol,
+         doc_poz.scv
+;
+)";
+
+const char *headPiece =
+    "<!DOCTYPE html><html><head><style>@media print {  footer {    position: fixed;    bottom: 0;  }}table  "
+    "{font-family: arial, sans-serif; border-collapse: collapse; width: 100%;}td, th {border: 1px solid #dddddd;  "
+    "text-align: left;  padding: 8px;}tr:nth-child(even) {background-color: #dddddd;}</style></head><body><h2>";
+
+} // namespace
+
+const QString TmProcList::pageFileName = QStringLiteral("rap_gestionar.html");
+
+QString htmlEscaped(const QString &text)
+{
+    QString out = text.toHtmlEscaped(); // < > & "
+    out.replace(QLatin1Char('\''), QLatin1String("&#39;"));
+    return out;
+}
+
+TmProcList::TmProcList(TdmCon &dmCon, Services &, QWidget *parent)
+    : QWidget(parent),
+      dsPrintDoc(&dmCon.conTez, QString::fromUtf8(printDocSql),
+                 {field("data_doc", FieldKind::Date, true), textField("tip_doc", 7, true),
+                  textField("nr_doc", 15, true), textField("partener", 100), textField("partener_punct_lucru", 50),
+                  field("scv", FieldKind::Integer, false, true), textField("articol", 200, true, true),
+                  field("cant", FieldKind::Float, false, true), textField("um", 5, true, true),
+                  textField("cod_bare", 20, false, true), textField("cod_producator", 20, false, true),
+                  textField("cod_art", 20, false, true), field("locatie_agg", FieldKind::LongText, false, true)}),
+      ui(std::make_unique<Ui::TmProcList>())
 {
     ui->setupUi(this);
+    dsPrintDoc.declareParam(QStringLiteral("pDataDoc"), FieldKind::Date);
+    dsPrintDoc.declareParam(QStringLiteral("pTipDoc"), FieldKind::Text);
+    dsPrintDoc.declareParam(QStringLiteral("pNrDoc"), FieldKind::Text);
+    dsPrintDoc.setReadOnly(true);
 }
 
 TmProcList::~TmProcList() = default;
+
+QString TmProcList::pageHtml() const
+{
+    const ResultSet &ds = dsPrintDoc;
+    const Table &t = ds.table();
+    const int cData = ds.fieldIndex(QStringLiteral("data_doc")), cCant = ds.fieldIndex(QStringLiteral("cant"));
+    auto text = [&](int row, const char *name) {
+        return htmlEscaped(ds.valueAt(row, ds.fieldIndex(QLatin1String(name))).toString());
+    };
+    auto day = [&](int row) { return formatDate(ds.valueAt(row, cData).toDate()); };
+
+    QString page = QLatin1String(headPiece);
+    page += text(0, "tip_doc") + QLatin1String(" numar ") + text(0, "nr_doc") + QLatin1String(" din ") + day(0)
+            + QLatin1String("<br>") + text(0, "partener") + QLatin1String("<br>") + text(0, "partener_punct_lucru")
+            + QLatin1String("</h2>");
+    page += QLatin1String("<table><tr><th>Cant</th><th>CodBare</th><th>CodA</th><th>Prd</th><th>Articol</th>"
+                          "<th>LocMag</th></tr>");
+    double total = 0;
+    for (int row = 0; row < ds.recordCount(); ++row) {
+        const uint32_t r = ds.tableRow(row);
+        const double cant = t.column(cCant).isNull(r) ? 0 : t.column(cCant).floatAt(r); // no quantity counts as 0
+        total += cant;
+        page += QLatin1String("<tr><td>") + formatFloat(cant) + QLatin1String("</td>") + QLatin1String("<td>")
+                + text(row, "cod_bare") + QLatin1String("</td>") + QLatin1String("<td>") + text(row, "cod_art")
+                + QLatin1String("</td>") + QLatin1String("<td>") + text(row, "cod_producator") + QLatin1String("</td>")
+                + QLatin1String("<td>") + text(row, "articol") + QLatin1String("</td>") + QLatin1String("<td>")
+                + text(row, "locatie_agg") + QLatin1String("</td></tr>");
+    }
+    page += QLatin1String("<tr><td>") + formatFloat(total) + QLatin1String("</td>")
+            + QStringLiteral("<td></td>").repeated(4) + QLatin1String("<td>Total</td>");
+    const int last = ds.recordCount() - 1;
+    page += QLatin1String("</table>") + QLatin1String("<footer>") + text(last, "tip_doc") + QLatin1String(", numar ")
+            + text(last, "nr_doc") + QLatin1String(", din ") + day(last) + QLatin1String("</footer>") + QLatin1String("</body></html>");
+    return page;
+}
+
+bool TmProcList::printDocWMS_HTML(const QDate &pDataDoc, const QString &pTipDoc, const QString &pNrDoc)
+{
+    dsPrintDoc.setParam(QStringLiteral("pDataDoc"), pDataDoc);
+    dsPrintDoc.setParam(QStringLiteral("pTipDoc"), pTipDoc);
+    dsPrintDoc.setParam(QStringLiteral("pNrDoc"), pNrDoc);
+    if (dsPrintDoc.isOpen())
+        dsPrintDoc.refresh();
+    else
+        dsPrintDoc.open();
+    if (dsPrintDoc.isEmpty())
+        return false;
+
+    // Written beside the target and renamed: a failed write never leaves half a page.
+    QSaveFile file(pageFileName);
+    const QByteArray bytes = pageHtml().toUtf8();
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+        throw Error(QStringLiteral("Cannot write %1: %2").arg(pageFileName, file.errorString()));
+    return true;
+}

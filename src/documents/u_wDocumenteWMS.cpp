@@ -1,11 +1,292 @@
 #include "documents/u_wDocumenteWMS.h"
 
+#include "data/Error.h"
+#include "documents/u_mProcList.h"
+#include "login/u_dmCon.h"
+#include "scans/u_wVeziScanari.h"
+#include "scans/u_wWmsXqAnalizaLivrari.h"
+#include "tools/u_mFilterDs.h"
+#include "ui/Services.h"
 #include "ui_u_wDocumenteWMS.h"
 
-TwDocumenteWMS::TwDocumenteWMS(TdmCon &dmCon, wms::Services &services, QWidget *parent)
-    : QWidget(parent), ui(std::make_unique<Ui::TwDocumenteWMS>()), dmCon_(dmCon), services_(services)
+using namespace wms;
+
+namespace {
+
+const char *docSql = R"(select doc.data_doc,
+       doc.tip_doc,
+       doc.nr_doc,
+       doc.tip_doc_fel,
+       doc.magazie_sursa,
+       doc.magazie_dest,
+       doc.partener,
+       doc.partener_punct_lucru,
+       doc.data_stoc,
+       doc.data_listare,
+
+       dp_nr_poz_stocabile.nr_poz_stocabile,
+
+       nir_din_factfi.data_doc_sursa,
+       nir_din_factfi.tip_doc_sursa,
+       nir_din_factfi.nr_doc_sursa,
+
+       exists (select * from doc_poz_marfa_tm where data_doc = doc.data_doc and tip_doc = doc.tip_doc and nr_doc = doc.nr_doc) as are_scanari
+
+from doc left outer join magazie on doc.magazie_sursa = magazie.magazie
+         left outer join tip_doc on doc.tip_doc = tip_doc.tip_doc
+         left outer join (
+                          select distinct on (data_doc, tip_doc, nr_doc)
+                                 data_doc,
+                                 tip_doc,
+                                 nr_doc,
+                                 data_doc_sursa,
+                                 tip_doc_sursa,
+                                 nr_doc_sursa
+                          from doc_creare
+                          where tip_doc = 'NIR'
+                            and tip_doc_sursa = 'FactFI'
+                         ) as nir_din_factfi on doc.data_doc = nir_din_factfi.data_doc
+                                            and doc.tip_doc  = nir_din_factfi.tip_doc
+                                            and doc.nr_doc   = nir_din_factfi.nr_doc
+         left outer join (
+                          select doc_poz.data_doc,
+                                 doc_poz.tip_doc,
+                                 doc_poz.nr_doc,
+                                 count(*) as nr_poz_stocabile
+                          from doc_poz left outer join articol on doc_poz.articol = articol.articol
+                          where articol.da_nu_stocabil
+                          group by doc_poz.data_doc,
+                                   doc_poz.tip_doc,
+                                   doc_poz.nr_doc
+                         ) as dp_nr_poz_stocabile on doc.data_doc = dp_nr_poz_stocabile.data_doc
+                                                 and doc.tip_doc  = dp_nr_poz_stocabile.tip_doc
+                                                 and doc.nr_doc   = dp_nr_poz_stocabile.nr_doc
+where doc.data_doc >= :pDataIncep
+  and doc.tip_doc in ('AVZ_C', 'FactCI', 'BT', 'NIR', 'Inv', 'InvPret')
+  and case when doc.tip_doc in ('AVZ_C', 'FactCI', 'BT', 'NIR') and doc.data_stoc is null then false else true end
+  and doc.data_anulare is null
+  and case when doc.tip_doc = 'NIR' and nir_din_factfi.data_doc is null then false else true end
+  and case when doc.tip_doc in ('AVZ_C', 'FactCI') and dp_nr_poz_stocabile.nr_poz_stocabile is null then false else true end
+  and case when doc.tip_doc = 'FactCI' and doc.tip_doc_fel = 'Marfa din aviz' then false else true end
+  and case when doc.tip_doc in ('Inv', 'InvPret') and (doc.data_doc, doc.tip_doc, doc.nr_doc) in (select distinct on (data_doc_baza, tip_doc_baza, nr_doc_baza)
+                                                                 data_doc_baza,
+                                                                 tip_doc_baza,
+                                                                 nr_doc_baza
+                                                    from doc
+                                                    where tip_doc = 'PVC+/-'
+                                                      and data_doc_baza is not null
+                                                      and tip_doc_baza  is not null
+                                                      and nr_doc_baza   is not null) then false else true end
+  and magazie.eu_punct_lucru = :pEuPL
+order by doc.data_doc desc,
+         doc.tip_doc,
+         doc.nr_doc desc
+;
+)";
+
+const char *docPozSql = R"(select data_doc,
+       tip_doc,
+       nr_doc,
+       scv,
+       articol,
+       cant
+from doc_poz 
+where data_doc = :data_doc
+  and tip_doc  = :tip_doc
+  and nr_doc   = :nr_doc
+order by scv
+;
+)";
+
+FieldDefs docFields()
+{
+    return {field("data_doc", FieldKind::Date, true),
+            textField("tip_doc", 7, true),
+            textField("nr_doc", 15, true),
+            textField("tip_doc_fel", 15),
+            textField("magazie_sursa", 5),
+            textField("magazie_dest", 5),
+            textField("partener", 100),
+            textField("partener_punct_lucru", 50),
+            field("data_stoc", FieldKind::DateTime),
+            field("data_listare", FieldKind::DateTime),
+            field("data_doc_sursa", FieldKind::Date, false, true),
+            textField("tip_doc_sursa", 7, false, true),
+            textField("nr_doc_sursa", 15, false, true),
+            field("nr_poz_stocabile", FieldKind::BigInt, false, true),
+            field("are_scanari", FieldKind::Boolean, false, true)};
+}
+
+void setUpGrid(QTableView *grid)
+{
+    grid->horizontalHeader()->setSectionsClickable(true);
+    grid->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+}
+
+} // namespace
+
+bool isBlindCount(const QString &tipDoc)
+{
+    return tipDoc == QLatin1String("NIR") || tipDoc == QLatin1String("Inv") || tipDoc == QLatin1String("InvPret");
+}
+
+TwDocumenteWMS::TwDocumenteWMS(TdmCon &dmCon, Services &services, QWidget *parent)
+    : QWidget(parent),
+      dsDoc(&dmCon.conTez, QString::fromUtf8(docSql), docFields()),
+      dsDocPoz(&dmCon.conTez, QString::fromUtf8(docPozSql),
+               {field("data_doc", FieldKind::Date, true), textField("tip_doc", 7, true), textField("nr_doc", 15, true),
+                field("scv", FieldKind::Integer, true), textField("articol", 200, true), field("cant", FieldKind::Float)}),
+      ui(std::make_unique<Ui::TwDocumenteWMS>()),
+      dmCon_(dmCon),
+      services_(services)
 {
     ui->setupUi(this);
+    ui->Splitter1->setSizes({704 - 81 - 264 - 10, 264});
+    setUpGrid(ui->Grid1);
+    setUpGrid(ui->Grid3);
+
+    dsDoc.declareParam(QStringLiteral("pDataIncep"), FieldKind::Date);
+    dsDoc.declareParam(QStringLiteral("pEuPL"), FieldKind::Text);
+    dsDoc.setUpdatingTable(QStringLiteral("doc"), {"data_doc", "tip_doc", "nr_doc"});
+    dsDocPoz.setReadOnly(true);
+    dsDocPoz.setMaster(&dsDoc, {"data_doc", "tip_doc", "nr_doc"});
+
+    const int sixCharacters = ui->Grid1->fontMetrics().horizontalAdvance(QStringLiteral("000000")) + 8;
+    LinkGridToDataSourceBindSourceDB1 = std::make_unique<GridLink>(
+        ui->Grid1, &dsDoc,
+        std::vector<GridColumn>{{"data_doc", {}, 75},
+                                {"tip_doc", {}, 50},
+                                {"nr_doc", {}, 100},
+                                {"are_scanari", QStringLiteral("Scanat"), sixCharacters, false},
+                                {"tip_doc_fel", {}, 90},
+                                {"magazie_sursa", {}, 90},
+                                {"magazie_dest", {}, 90},
+                                {"partener", {}, 150},
+                                {"partener_punct_lucru", {}, 150},
+                                {"data_stoc", {}, 75},
+                                {"data_listare", {}, 75},
+                                {"data_doc_sursa", {}, 75},
+                                {"tip_doc_sursa", {}, 75},
+                                {"nr_doc_sursa", {}, 75}});
+    LinkGridToDataSourceBindSourceDB32 = std::make_unique<GridLink>(
+        ui->Grid3, &dsDocPoz, std::vector<GridColumn>{{"scv", {}, 35}, {"articol", {}, 600}, {"cant", {}, 80}});
+
+    connect(&dsDoc, &DataSet::afterScroll, this, &TwDocumenteWMS::dsDocAfterScroll);
+    connect(ui->Button1, &QPushButton::clicked, this, &TwDocumenteWMS::Button1Click);
+    connect(ui->Button2, &QPushButton::clicked, this, &TwDocumenteWMS::Button2Click);
+    connect(ui->Button3, &QPushButton::clicked, this, &TwDocumenteWMS::Button3Click);
+    connect(ui->Button4, &QPushButton::clicked, this, &TwDocumenteWMS::Button4Click);
+    connect(ui->ButtonFilter, &QPushButton::clicked, this, &TwDocumenteWMS::ButtonFilterClick);
+    connect(ui->ButtonVeziScanari, &QPushButton::clicked, this, &TwDocumenteWMS::ButtonVeziScanariClick);
+    connect(ui->ButtonAnalizaLivrari, &QPushButton::clicked, this, &TwDocumenteWMS::ButtonAnalizaLivrariClick);
+    ui->Button1->setFocus();
+    FormCreate();
 }
 
 TwDocumenteWMS::~TwDocumenteWMS() = default;
+
+void TwDocumenteWMS::setPeers(TmProcList &report, TmFilterDs &filter, TwVeziScanari &scans,
+                              TwWmsXqAnalizaLivrari &analysis)
+{
+    mProcList_ = &report;
+    mFilterDs_ = &filter;
+    wVeziScanari_ = &scans;
+    wWmsXqAnalizaLivrari_ = &analysis;
+}
+
+void TwDocumenteWMS::FormCreate() { ui->DateEdit1->setDate(services_.now().date().addDays(-3)); }
+
+void TwDocumenteWMS::Button1Click()
+{
+    dsDoc.setParam(QStringLiteral("pDataIncep"), ui->DateEdit1->date());
+    if (dsDoc.isOpen()) {
+        dsDoc.refresh();
+    } else {
+        dsDoc.setParam(QStringLiteral("pEuPL"), dmCon_.glEuPL); // taken once: one login per run
+        dsDoc.open();
+    }
+    if (dsDocPoz.isOpen())
+        dsDocPoz.refresh();
+    else
+        dsDocPoz.open();
+}
+
+void TwDocumenteWMS::Button2Click()
+{
+    if (dsDoc.isEmpty())
+        return;
+    if (isBlindCount(dsDoc.value(QStringLiteral("tip_doc")).toString()))
+        throw Error(QStringLiteral("Acest tip de document nu se listeaza !"));
+    const bool written = mProcList_->printDocWMS_HTML(dsDoc.value(QStringLiteral("data_doc")).toDate(),
+                                                      dsDoc.value(QStringLiteral("tip_doc")).toString(),
+                                                      dsDoc.value(QStringLiteral("nr_doc")).toString());
+    // Opening the page anyway would show the previous document's picking list.
+    if (!written) {
+        services_.showMessage(this, QStringLiteral("Documentul nu are pozitii stocabile."));
+        return;
+    }
+    services_.openFile(QStringLiteral("rap_gestionar.html"));
+}
+
+void TwDocumenteWMS::postListingDate(const QVariant &value)
+{
+    dsDoc.edit();
+    dsDoc.setValue(QStringLiteral("data_listare"), value);
+    try {
+        dsDoc.post();
+    } catch (const Error &e) {
+        dsDoc.cancel(); // the list shows the value from before
+        throw Error(e.message());
+    }
+}
+
+void TwDocumenteWMS::Button3Click()
+{
+    if (dsDoc.isEmpty() || !dsDoc.isNull(QStringLiteral("data_listare")))
+        return;
+    postListingDate(services_.now());
+}
+
+void TwDocumenteWMS::Button4Click()
+{
+    if (dsDoc.isEmpty() || dsDoc.isNull(QStringLiteral("data_listare")))
+        return;
+    postListingDate(QVariant());
+}
+
+void TwDocumenteWMS::ButtonFilterClick()
+{
+    if (!dsDoc.isOpen())
+        throw Error(QStringLiteral("Apasati butonul \"Cauta\""));
+    mFilterDs_->setWindowTitle(QStringLiteral("DocumenteWMS"));
+    mFilterDs_->b = ui->ButtonFilter;
+    mFilterDs_->lk = LinkGridToDataSourceBindSourceDB1.get();
+    mFilterDs_->LabelFilter = ui->LabelFilterF;
+    mFilterDs_->show();
+    mFilterDs_->raise();
+    mFilterDs_->activateWindow();
+}
+
+void TwDocumenteWMS::ButtonVeziScanariClick()
+{
+    // No check: with no current document the viewer gets empty values.
+    wVeziScanari_->pDataDoc = dsDoc.value(QStringLiteral("data_doc")).toDate();
+    wVeziScanari_->pTipDoc = dsDoc.value(QStringLiteral("tip_doc")).toString();
+    wVeziScanari_->pNrDoc = dsDoc.value(QStringLiteral("nr_doc")).toString();
+    wVeziScanari_->open(); // modal over the browser
+}
+
+void TwDocumenteWMS::ButtonAnalizaLivrariClick()
+{
+    wWmsXqAnalizaLivrari_->show();
+    wWmsXqAnalizaLivrari_->raise();
+    wWmsXqAnalizaLivrari_->activateWindow();
+}
+
+void TwDocumenteWMS::dsDocAfterScroll()
+{
+    if (isBlindCount(dsDoc.value(QStringLiteral("tip_doc")).toString()))
+        LinkGridToDataSourceBindSourceDB32->hideColumn(2);
+    else
+        LinkGridToDataSourceBindSourceDB32->showColumn(2);
+}

@@ -6,6 +6,7 @@ TwVeziScanari::TwVeziScanari(TdmCon &dmCon, wms::Services &services, QWidget *pa
     : QDialog(parent), ui(std::make_unique<Ui::TwVeziScanari>()), dmCon_(dmCon), services_(services)
 {
     ui->setupUi(this);
+    setWindowModality(Qt::ApplicationModal);
 }
 
 TwVeziScanari::~TwVeziScanari() = default;

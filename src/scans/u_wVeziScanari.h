@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDate>
 #include <QDialog>
 #include <memory>
 
@@ -17,6 +18,11 @@ class TwVeziScanari : public QDialog {
 public:
     TwVeziScanari(TdmCon &dmCon, wms::Services &services, QWidget *parent = nullptr);
     ~TwVeziScanari() override;
+
+    // The document key, set by the caller before every showing.
+    QDate pDataDoc;
+    QString pTipDoc;
+    QString pNrDoc;
 
 private:
     std::unique_ptr<Ui::TwVeziScanari> ui;

@@ -1,10 +1,14 @@
 #pragma once
 
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
 #include <QWidget>
 #include <memory>
 
 class TdmCon;
 namespace wms {
+class GridLink;
 class Services;
 }
 namespace Ui {
@@ -17,6 +21,11 @@ class TmFilterDs : public QWidget {
 public:
     TmFilterDs(TdmCon &dmCon, wms::Services &services, QWidget *parent = nullptr);
     ~TmFilterDs() override;
+
+    // Set by the caller before showing the dialog.
+    QPointer<QPushButton> b;      // the Filter button pressed
+    wms::GridLink *lk = nullptr;  // the link of the grid to filter
+    QPointer<QLabel> LabelFilter; // the caller's label, or none
 
 private:
     std::unique_ptr<Ui::TmFilterDs> ui;

@@ -1,0 +1,227 @@
+#include "documents/u_mProcList.h"
+#include "documents/u_wDocumenteWMS.h"
+#include "login/u_dmCon.h"
+#include "scans/u_wVeziScanari.h"
+#include "scans/u_wWmsXqAnalizaLivrari.h"
+#include "support/TestDb.h"
+#include "support/TestServices.h"
+#include "tools/u_mFilterDs.h"
+#include "ui/Settings.h"
+#include "ui_u_wDocumenteWMS.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace wms;
+
+namespace {
+
+// The browser and the windows it opens, over a scratch company, logged in at
+// work point PL1 on 2024-05-11.
+class DocumentBrowserTest : public ::testing::Test {
+protected:
+    DocumentBrowserTest()
+    {
+        QDir::setCurrent(workDir.path());
+        dm.glEuPL = QStringLiteral("PL1");
+        browser.setPeers(report, filter, scans, analysis);
+    }
+    ~DocumentBrowserTest() override { testServices().clock = {}; }
+
+    static Settings settingsFor(const ScratchDatabase &db)
+    {
+        Settings s = Settings::load(QStringLiteral("/nonexistent/wWmsXQ.ini"));
+        s.conTez = db.settings();
+        return s;
+    }
+
+    QStringList listed()
+    {
+        QStringList out;
+        for (int row = 0; row < browser.dsDoc.recordCount(); ++row)
+            out << browser.dsDoc.valueAt(row, 1).toString() + QLatin1Char(' ') + browser.dsDoc.valueAt(row, 2).toString();
+        return out;
+    }
+
+    void search(const QDate &from)
+    {
+        form.DateEdit1->setDate(from);
+        QTest::mouseClick(form.Button1, Qt::LeftButton);
+    }
+
+    bool locate(const QString &nr)
+    {
+        for (int row = 0; row < browser.dsDoc.recordCount(); ++row)
+            if (browser.dsDoc.valueAt(row, 2).toString() == nr) {
+                form.Grid1->setCurrentIndex(form.Grid1->model()->index(row, 0));
+                return browser.dsDoc.recNo() == row;
+            }
+        return false;
+    }
+
+    QString dbListingDate(const QString &nr)
+    {
+        return db.exec(QStringLiteral("select coalesce(data_listare::text, 'none') from doc where nr_doc = '%1'").arg(nr));
+    }
+
+    static bool startClock()
+    {
+        testServices().clear();
+        testServices().clock = QDateTime(QDate(2024, 5, 11), QTime(14, 30, 15));
+        return true;
+    }
+
+    bool clockStarted = startClock(); // before the windows are created
+    QTemporaryDir workDir;
+    ScratchDatabase db{testFile(QStringLiteral("documents/listing_rules.sql"))};
+    TdmCon dm{settingsFor(db)};
+    TwDocumenteWMS browser{dm, testServices()};
+    TmProcList report{dm, testServices()};
+    TmFilterDs filter{dm, testServices()};
+    TwVeziScanari scans{dm, testServices()};
+    TwWmsXqAnalizaLivrari analysis{dm, testServices()};
+    Ui::TwDocumenteWMS &form = browser.form();
+};
+
+} // namespace
+
+TEST_F(DocumentBrowserTest, ListsExactlyTheDocumentsTheRulesAllowInTheirOrder)
+{
+    EXPECT_EQ(form.DateEdit1->date(), QDate(2024, 5, 8)); // three days before the start
+    search(QDate(2024, 5, 8));
+    EXPECT_EQ(listed(), QStringList({// 30 June: no upper bound
+                                     "AVZ_C B2",
+                                     // 10 May: types in text order, numbers descending as text
+                                     "AVZ_C A1", "BT T1", "FactCI F3", "FactCI F2", "Inv I3", "Inv I1",
+                                     "InvPret P1", "NIR N1",
+                                     // 9 May: "9" before "10"
+                                     "AVZ_C 9", "AVZ_C 10",
+                                     // 8 May: the start date itself
+                                     "AVZ_C B1"}));
+    ASSERT_TRUE(locate(QStringLiteral("N1")));
+    EXPECT_EQ(browser.dsDoc.value(QStringLiteral("data_doc_sursa")).toDate(), QDate(2024, 5, 1));
+    EXPECT_EQ(browser.dsDoc.value(QStringLiteral("tip_doc_sursa")).toString(), QStringLiteral("FactFI"));
+    EXPECT_EQ(browser.dsDoc.value(QStringLiteral("nr_doc_sursa")).toString(), QStringLiteral("FF-1"));
+    EXPECT_EQ(browser.dsDoc.value(QStringLiteral("nr_poz_stocabile")).toLongLong(), 2);
+    EXPECT_FALSE(browser.dsDoc.value(QStringLiteral("are_scanari")).toBool());
+    ASSERT_TRUE(locate(QStringLiteral("A1")));
+    EXPECT_TRUE(browser.dsDoc.value(QStringLiteral("are_scanari")).toBool());
+    ASSERT_TRUE(locate(QStringLiteral("T1")));
+    EXPECT_TRUE(browser.dsDoc.isNull(QStringLiteral("nr_poz_stocabile")));
+    EXPECT_TRUE(browser.dsDoc.isNull(QStringLiteral("tip_doc_sursa")));
+}
+
+TEST_F(DocumentBrowserTest, LinesFollowTheDocumentAndBlindCountsHideTheQuantity)
+{
+    search(QDate(2024, 5, 8));
+    struct Step {
+        const char *nr;
+        int lines;
+        bool quantityShown;
+    };
+    const Step steps[] = {{"A1", 3, true}, {"N1", 2, false}, {"A1", 3, true}, {"I1", 1, false},
+                          {"P1", 1, false}, {"T1", 1, true}};
+    for (const Step &s : steps) {
+        ASSERT_TRUE(locate(QString::fromUtf8(s.nr)));
+        EXPECT_EQ(browser.dsDocPoz.recordCount(), s.lines) << s.nr;
+        EXPECT_EQ(!form.Grid3->isColumnHidden(2), s.quantityShown) << s.nr;
+    }
+    // The grid's keys move the document too.
+    ASSERT_TRUE(locate(QStringLiteral("N1")));
+    form.Grid1->setFocus();
+    QTest::keyClick(form.Grid1, Qt::Key_Down);
+    EXPECT_EQ(browser.dsDoc.value(QStringLiteral("nr_doc")).toString(), QStringLiteral("9"));
+    EXPECT_FALSE(form.Grid3->isColumnHidden(2));
+}
+
+TEST_F(DocumentBrowserTest, ListingDateIsStampedAndClearedInTheDatabase)
+{
+    search(QDate(2024, 5, 8));
+    ASSERT_TRUE(locate(QStringLiteral("A1")));
+    QTest::mouseClick(form.Button3, Qt::LeftButton);
+    EXPECT_EQ(dbListingDate(QStringLiteral("A1")), QStringLiteral("2024-05-11 14:30:15"));
+    testServices().clock = testServices().clock.addSecs(60);
+    QTest::mouseClick(form.Button3, Qt::LeftButton); // already stamped: unchanged
+    EXPECT_EQ(dbListingDate(QStringLiteral("A1")), QStringLiteral("2024-05-11 14:30:15"));
+    QTest::mouseClick(form.Button4, Qt::LeftButton);
+    EXPECT_EQ(dbListingDate(QStringLiteral("A1")), QStringLiteral("none"));
+    EXPECT_TRUE(browser.dsDoc.isNull(QStringLiteral("data_listare")));
+    QTest::mouseClick(form.Button4, Qt::LeftButton); // nothing to clear
+    EXPECT_TRUE(testServices().errors.isEmpty());
+}
+
+TEST_F(DocumentBrowserTest, FailedStampIsCancelledWithTheReason)
+{
+    search(QDate(2024, 5, 8));
+    ASSERT_TRUE(locate(QStringLiteral("F2")));
+    db.exec(QStringLiteral("delete from doc where nr_doc = 'F2'"));
+    QTest::mouseClick(form.Button3, Qt::LeftButton);
+    ASSERT_EQ(testServices().errors.size(), 1);
+    EXPECT_TRUE(testServices().errors[0].contains(QLatin1String("doc"))) << testServices().errors[0].toStdString();
+    EXPECT_EQ(browser.dsDoc.state(), DataSet::State::Browse);
+    EXPECT_TRUE(browser.dsDoc.isNull(QStringLiteral("data_listare")));
+
+    // A listing date the server refuses: its own message comes through.
+    ASSERT_TRUE(locate(QStringLiteral("F3")));
+    db.exec(QStringLiteral("alter table doc add constraint no_listing check (data_listare is null)"));
+    QTest::mouseClick(form.Button3, Qt::LeftButton);
+    ASSERT_EQ(testServices().errors.size(), 2);
+    EXPECT_TRUE(testServices().errors[1].contains(QLatin1String("no_listing"))) << testServices().errors[1].toStdString();
+    EXPECT_TRUE(browser.dsDoc.isNull(QStringLiteral("data_listare")));
+}
+
+TEST_F(DocumentBrowserTest, ButtonsBeforeTheFirstSearch)
+{
+    QTest::mouseClick(form.ButtonFilter, Qt::LeftButton);
+    EXPECT_EQ(testServices().errors, QStringList{QStringLiteral("Apasati butonul \"Cauta\"")});
+    EXPECT_FALSE(filter.isVisible());
+    for (QPushButton *b : {form.Button2, form.Button3, form.Button4})
+        QTest::mouseClick(b, Qt::LeftButton);
+    EXPECT_EQ(testServices().errors.size(), 1);
+    EXPECT_TRUE(testServices().messages.isEmpty());
+
+    search(QDate(2024, 5, 8));
+    QTest::mouseClick(form.ButtonFilter, Qt::LeftButton);
+    EXPECT_TRUE(filter.isVisible());
+    EXPECT_EQ(filter.windowTitle(), QStringLiteral("DocumenteWMS"));
+    EXPECT_EQ(filter.b, form.ButtonFilter);
+    EXPECT_EQ(filter.lk, browser.LinkGridToDataSourceBindSourceDB1.get());
+    EXPECT_EQ(filter.LabelFilter, form.LabelFilterF);
+    filter.hide();
+
+    ASSERT_TRUE(locate(QStringLiteral("N1")));
+    QTest::mouseClick(form.ButtonVeziScanari, Qt::LeftButton);
+    EXPECT_TRUE(scans.isVisible());
+    EXPECT_TRUE(scans.isModal());
+    EXPECT_EQ(scans.pNrDoc, QStringLiteral("N1"));
+    EXPECT_EQ(scans.pDataDoc, QDate(2024, 5, 10));
+    scans.reject();
+
+    QTest::mouseClick(form.ButtonAnalizaLivrari, Qt::LeftButton);
+    EXPECT_TRUE(analysis.isVisible());
+    analysis.hide();
+}
+
+TEST_F(DocumentBrowserTest, PrintRefusesBlindCountsAndSaysWhenThereIsNothingToPick)
+{
+    search(QDate(2024, 5, 8));
+    for (const char *nr : {"N1", "I1", "P1"}) {
+        ASSERT_TRUE(locate(QString::fromUtf8(nr)));
+        QTest::mouseClick(form.Button2, Qt::LeftButton);
+    }
+    EXPECT_EQ(testServices().errors, QStringList(3, QStringLiteral("Acest tip de document nu se listeaza !")));
+    EXPECT_FALSE(QFile::exists(TmProcList::pageFileName));
+
+    ASSERT_TRUE(locate(QStringLiteral("A1")));
+    QTest::mouseClick(form.Button2, Qt::LeftButton);
+    EXPECT_TRUE(QFile::exists(TmProcList::pageFileName));
+    EXPECT_EQ(testServices().openedFiles, QStringList{QStringLiteral("rap_gestionar.html")});
+
+    ASSERT_TRUE(locate(QStringLiteral("T1"))); // only services on it
+    QTest::mouseClick(form.Button2, Qt::LeftButton);
+    EXPECT_EQ(testServices().messages, QStringList{QStringLiteral("Documentul nu are pozitii stocabile.")});
+    EXPECT_EQ(testServices().openedFiles.size(), 1); // the previous page is not opened again
+}
