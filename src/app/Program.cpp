@@ -32,6 +32,8 @@ Program::Program(const wms::Settings &settings, wms::Services &services)
     mFilterDs = create<TmFilterDs>(*dmCon, services);
     wVeziScanari = create<TwVeziScanari>(*dmCon, services);
     wDocumenteWMS->setPeers(*mProcList, *mFilterDs, *wVeziScanari, *wWmsXqAnalizaLivrari);
+    wWmsXqAnalizaLivrari->setPeers(*mFilterDs, *wExportDataSet);
+    wVeziScanari->setPeers(*mFilterDs, *wExportDataSet);
 }
 
 // Members go in the reverse order of their declaration: windows first, the

@@ -258,13 +258,8 @@ void TwDocumenteWMS::ButtonFilterClick()
 {
     if (!dsDoc.isOpen())
         throw Error(QStringLiteral("Apasati butonul \"Cauta\""));
-    mFilterDs_->setWindowTitle(QStringLiteral("DocumenteWMS"));
-    mFilterDs_->b = ui->ButtonFilter;
-    mFilterDs_->lk = LinkGridToDataSourceBindSourceDB1.get();
-    mFilterDs_->LabelFilter = ui->LabelFilterF;
-    mFilterDs_->show();
-    mFilterDs_->raise();
-    mFilterDs_->activateWindow();
+    mFilterDs_->showFor(QStringLiteral("DocumenteWMS"), ui->ButtonFilter, LinkGridToDataSourceBindSourceDB1.get(),
+                        ui->LabelFilterF);
 }
 
 void TwDocumenteWMS::ButtonVeziScanariClick()

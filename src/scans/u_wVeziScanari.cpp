@@ -1,12 +1,140 @@
 #include "scans/u_wVeziScanari.h"
 
+#include "data/TextForms.h"
+#include "documents/u_wDocumenteWMS.h"
+#include "login/u_dmCon.h"
+#include "tools/u_mFilterDs.h"
+#include "tools/u_wExportDataSet.h"
 #include "ui_u_wVeziScanari.h"
 
-TwVeziScanari::TwVeziScanari(TdmCon &dmCon, wms::Services &services, QWidget *parent)
-    : QDialog(parent), ui(std::make_unique<Ui::TwVeziScanari>()), dmCon_(dmCon), services_(services)
+#include <QResizeEvent>
+#include <QShowEvent>
+
+using namespace wms;
+
+TwVeziScanari::TwVeziScanari(TdmCon &dmCon, Services &services, QWidget *parent)
+    : QDialog(parent),
+      dsScanareStocDoc(&dmCon.conTez, QStringLiteral("select * from o_q_scanare_stoc_doc(:pdatadoc, :ptipdoc, :pnrdoc);"),
+                       {field("data_doc", FieldKind::Date, false, true), textField("tip_doc", 7, false, true),
+                        textField("nr_doc", 15, false, true), textField("articol", 200, false, true),
+                        field("cant", FieldKind::Float, false, true), field("cant_scanata", FieldKind::Float, false, true),
+                        textField("cod_bare", 48, false, true), textField("locatie_linie", 10, false, true),
+                        field("locatie_agg", FieldKind::LongText, false, true)}),
+      dsDocPozMarfaTM(&dmCon.conTez,
+                      QStringLiteral("select doc_poz_marfa_tm.*,\n"
+                                     "       articol.articol\n"
+                                     "from doc_poz_marfa_tm\n"
+                                     "left outer join articol on doc_poz_marfa_tm.cod_bare = articol.cod_bare\n"
+                                     "where data_doc = :pdata_doc\n"
+                                     "  and tip_doc  = :ptip_doc\n"
+                                     "  and nr_doc   = :pnr_doc\n"
+                                     "order by articol.articol,\n"
+                                     "         doc_poz_marfa_tm.id_tranz\n"
+                                     ";"),
+                      {textField("id_tranz", 30, true), field("data_doc", FieldKind::Date, true),
+                       textField("tip_doc", 7, true), textField("nr_doc", 15, true), textField("cod_bare", 48, true),
+                       field("cant", FieldKind::Float, true), textField("emitent", 100, true),
+                       textField("id_terminal", 50), textField("lot", 20), field("data_expirare", FieldKind::Date),
+                       textField("articol", 200, true, true)}),
+      ui(std::make_unique<Ui::TwVeziScanari>()),
+      services_(services)
 {
     ui->setupUi(this);
     setWindowModality(Qt::ApplicationModal);
+    for (ResultSet *ds : {&dsScanareStocDoc, &dsDocPozMarfaTM})
+        ds->setReadOnly(true);
+    dsScanareStocDoc.declareParam(QStringLiteral("pdatadoc"), FieldKind::Date);
+    dsScanareStocDoc.declareParam(QStringLiteral("ptipdoc"), FieldKind::Text);
+    dsScanareStocDoc.declareParam(QStringLiteral("pnrdoc"), FieldKind::Text);
+    dsDocPozMarfaTM.declareParam(QStringLiteral("pdata_doc"), FieldKind::Date);
+    dsDocPozMarfaTM.declareParam(QStringLiteral("ptip_doc"), FieldKind::Text);
+    dsDocPozMarfaTM.declareParam(QStringLiteral("pnr_doc"), FieldKind::Text);
+
+    LinkGridToDataSourceBindSourceDB12 = std::make_unique<GridLink>(
+        ui->Grid3, &dsScanareStocDoc,
+        std::vector<GridColumn>{{"articol", {}, 500}, {"cant", {}, 90}, {"cant_scanata", {}, 90}, {"cod_bare", {}, 110}});
+    LinkGridToDataSourceBindSourceDB2 = std::make_unique<GridLink>(
+        ui->Grid2, &dsDocPozMarfaTM,
+        std::vector<GridColumn>{{"articol", {}, 500}, {"id_tranz", {}, 150}, {"cant", {}, 90}, {"cod_bare", {}, 110},
+                                {"emitent", {}, 120}, {"id_terminal", {}, 90}});
+    for (QTableView *grid : {ui->Grid3, ui->Grid2})
+        grid->horizontalHeader()->setSectionsMovable(true);
+
+    // A refresh runs with the key handed in, not with what the edits hold.
+    connect(ui->Button1, &QPushButton::clicked, this, [this] {
+        if (dsScanareStocDoc.isOpen())
+            dsScanareStocDoc.refresh();
+    });
+    connect(ui->Button2, &QPushButton::clicked, this, [this] {
+        if (dsDocPozMarfaTM.isOpen())
+            dsDocPozMarfaTM.refresh();
+    });
+    connect(ui->ButtonFilter, &QPushButton::clicked, this, &TwVeziScanari::ButtonFilterClick);
+    connect(ui->ButtonFilterScan, &QPushButton::clicked, this, &TwVeziScanari::ButtonFilterScanClick);
+    connect(ui->ButtonExportScan, &QPushButton::clicked, this, &TwVeziScanari::ButtonExportScanClick);
 }
 
 TwVeziScanari::~TwVeziScanari() = default;
+
+void TwVeziScanari::setPeers(TmFilterDs &filter, TwExportDataSet &exporter)
+{
+    mFilterDs_ = &filter;
+    wExportDataSet_ = &exporter;
+}
+
+void TwVeziScanari::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (!event->spontaneous())
+        FormShow();
+}
+
+// The upper grid keeps its height; the lower one grows with the window.
+void TwVeziScanari::resizeEvent(QResizeEvent *event)
+{
+    QDialog::resizeEvent(event);
+    const int width = event->size().width() - 16;
+    ui->Grid3->resize(width, ui->Grid3->height());
+    ui->Grid2->resize(width, std::max(20, event->size().height() - ui->Grid2->y() - 8));
+}
+
+void TwVeziScanari::FormShow()
+{
+    ui->Edit1->setText(pDataDoc.isValid() ? formatDate(pDataDoc) : QString());
+    ui->Edit2->setText(pTipDoc);
+    ui->Edit3->setText(pNrDoc);
+
+    dsScanareStocDoc.close();
+    dsScanareStocDoc.setParam(QStringLiteral("pdatadoc"), pDataDoc.isValid() ? QVariant(pDataDoc) : QVariant());
+    dsScanareStocDoc.setParam(QStringLiteral("ptipdoc"), pTipDoc);
+    dsScanareStocDoc.setParam(QStringLiteral("pnrdoc"), pNrDoc);
+    dsScanareStocDoc.open();
+
+    dsDocPozMarfaTM.close();
+    dsDocPozMarfaTM.setParam(QStringLiteral("pdata_doc"), pDataDoc.isValid() ? QVariant(pDataDoc) : QVariant());
+    dsDocPozMarfaTM.setParam(QStringLiteral("ptip_doc"), pTipDoc);
+    dsDocPozMarfaTM.setParam(QStringLiteral("pnr_doc"), pNrDoc);
+    dsDocPozMarfaTM.open();
+
+    if (isBlindCount(pTipDoc))
+        LinkGridToDataSourceBindSourceDB12->hideColumn(1);
+    else
+        LinkGridToDataSourceBindSourceDB12->showColumn(1);
+}
+
+void TwVeziScanari::ButtonFilterClick()
+{
+    mFilterDs_->showFor(QStringLiteral("Filtru - Articole document"), ui->ButtonFilter,
+                        LinkGridToDataSourceBindSourceDB12.get(), ui->LabelFilter);
+}
+
+void TwVeziScanari::ButtonFilterScanClick()
+{
+    mFilterDs_->showFor(QStringLiteral("Filtru - Scanari articole"), ui->ButtonFilterScan,
+                        LinkGridToDataSourceBindSourceDB2.get(), ui->LabelFilterScan);
+}
+
+void TwVeziScanari::ButtonExportScanClick()
+{
+    wExportDataSet_->showFor(&dsDocPozMarfaTM, QStringLiteral("ExportScanari"));
+}

@@ -1,10 +1,15 @@
 #pragma once
 
+#include "data/ResultSet.h"
+#include "ui/GridLink.h"
+
 #include <QDate>
 #include <QDialog>
 #include <memory>
 
 class TdmCon;
+class TmFilterDs;
+class TwExportDataSet;
 namespace wms {
 class Services;
 }
@@ -12,20 +17,39 @@ namespace Ui {
 class TwVeziScanari;
 }
 
-// The scan viewer of one document, shown modally over the browser.
+// One document's articles with their expected and scanned quantities, and its
+// scan transactions. Shown modally over the document browser.
 class TwVeziScanari : public QDialog {
     Q_OBJECT
 public:
     TwVeziScanari(TdmCon &dmCon, wms::Services &services, QWidget *parent = nullptr);
     ~TwVeziScanari() override;
 
+    void setPeers(TmFilterDs &filter, TwExportDataSet &exporter);
+    Ui::TwVeziScanari &form() { return *ui; }
+
     // The document key, set by the caller before every showing.
     QDate pDataDoc;
     QString pTipDoc;
     QString pNrDoc;
 
+    wms::ResultSet dsScanareStocDoc;
+    wms::ResultSet dsDocPozMarfaTM;
+    std::unique_ptr<wms::GridLink> LinkGridToDataSourceBindSourceDB12; // Grid3 over dsScanareStocDoc
+    std::unique_ptr<wms::GridLink> LinkGridToDataSourceBindSourceDB2;  // Grid2 over dsDocPozMarfaTM
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
+    void FormShow();
+    void ButtonFilterClick();
+    void ButtonFilterScanClick();
+    void ButtonExportScanClick();
+
     std::unique_ptr<Ui::TwVeziScanari> ui;
-    TdmCon &dmCon_;
     wms::Services &services_;
+    TmFilterDs *mFilterDs_ = nullptr;
+    TwExportDataSet *wExportDataSet_ = nullptr;
 };

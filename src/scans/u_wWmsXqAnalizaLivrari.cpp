@@ -1,11 +1,118 @@
 #include "scans/u_wWmsXqAnalizaLivrari.h"
 
+#include "data/Error.h"
+#include "login/u_dmCon.h"
+#include "tools/u_mFilterDs.h"
+#include "tools/u_wExportDataSet.h"
+#include "ui/Services.h"
 #include "ui_u_wWmsXqAnalizaLivrari.h"
 
-TwWmsXqAnalizaLivrari::TwWmsXqAnalizaLivrari(TdmCon &dmCon, wms::Services &services, QWidget *parent)
-    : QWidget(parent), ui(std::make_unique<Ui::TwWmsXqAnalizaLivrari>()), dmCon_(dmCon), services_(services)
+using namespace wms;
+
+namespace {
+
+const char *analysisSql = R"(select articol.articol,
+       a.cod_bare,
+       a.data_doc,
+       a.tip_doc,
+       a.nr_doc,
+       doc.tip_doc_fel,
+       doc.data_anulare,
+       doc.magazie_sursa,
+       doc.magazie_dest,
+       a.cant,
+       tip_doc.stoc_intrare,
+       tip_doc.stoc_iesire
+from
+(
+select cod_bare,
+       data_doc,
+       tip_doc,
+       nr_doc,
+       sum(cant) as cant
+from doc_poz_marfa_tm
+where data_doc between :pDataIncep and :pDataSf
+group by cod_bare,
+       data_doc,
+       tip_doc,
+       nr_doc
+) as a left outer join doc on a.data_doc = doc.data_doc
+                          and a.tip_doc  = doc.tip_doc
+                          and a.nr_doc   = doc.nr_doc
+       left outer join tip_doc on a.tip_doc = tip_doc.tip_doc
+       left outer join articol on a.cod_bare = articol.cod_bare
+order by a.cod_bare,
+         a.data_doc,
+         a.tip_doc,
+         a.nr_doc
+;
+)";
+
+} // namespace
+
+TwWmsXqAnalizaLivrari::TwWmsXqAnalizaLivrari(TdmCon &dmCon, Services &services, QWidget *parent)
+    : QWidget(parent),
+      dsAnalizaLivrari(&dmCon.conTez, QString::fromUtf8(analysisSql),
+                       {textField("articol", 200, true, true), textField("cod_bare", 48, false, true),
+                        field("data_doc", FieldKind::Date, true), textField("tip_doc", 7, true),
+                        textField("nr_doc", 15, true), textField("tip_doc_fel", 15),
+                        field("data_anulare", FieldKind::DateTime), textField("magazie_sursa", 5),
+                        textField("magazie_dest", 5), field("cant", FieldKind::Float, false, true),
+                        field("stoc_intrare", FieldKind::Boolean, true, true),
+                        field("stoc_iesire", FieldKind::Boolean, true, true)}),
+      ui(std::make_unique<Ui::TwWmsXqAnalizaLivrari>()),
+      services_(services)
 {
     ui->setupUi(this);
+    dsAnalizaLivrari.declareParam(QStringLiteral("pDataIncep"), FieldKind::Date);
+    dsAnalizaLivrari.declareParam(QStringLiteral("pDataSf"), FieldKind::Date);
+    dsAnalizaLivrari.setReadOnly(true);
+    LinkGridToDataSourceBindSourceDB1 = std::make_unique<GridLink>(
+        ui->Grid1, &dsAnalizaLivrari,
+        std::vector<GridColumn>{{"articol", {}, 300}, {"cod_bare", {}, 100}, {"data_doc", {}, 80},
+                                {"tip_doc", {}, 80}, {"nr_doc", {}, 90}, {"tip_doc_fel", {}, 80},
+                                {"data_anulare", {}, 80}, {"magazie_sursa", {}, 85}, {"magazie_dest", {}, 85},
+                                {"cant", {}, 50}, {"stoc_intrare", {}, 70}, {"stoc_iesire", {}, 70}});
+    connect(ui->Button1, &QPushButton::clicked, this, &TwWmsXqAnalizaLivrari::Button1Click);
+    connect(ui->ButtonFilter, &QPushButton::clicked, this, &TwWmsXqAnalizaLivrari::ButtonFilterClick);
+    connect(ui->ButtonExport, &QPushButton::clicked, this, &TwWmsXqAnalizaLivrari::ButtonExportClick);
+    FormCreate();
 }
 
 TwWmsXqAnalizaLivrari::~TwWmsXqAnalizaLivrari() = default;
+
+void TwWmsXqAnalizaLivrari::setPeers(TmFilterDs &filter, TwExportDataSet &exporter)
+{
+    mFilterDs_ = &filter;
+    wExportDataSet_ = &exporter;
+}
+
+void TwWmsXqAnalizaLivrari::FormCreate()
+{
+    const QDate today = services_.now().date();
+    ui->DateEditDataIncep->setDate(QDate(today.year(), today.month(), 1));
+    ui->DateEditDataSf->setDate(today);
+}
+
+void TwWmsXqAnalizaLivrari::Button1Click()
+{
+    dsAnalizaLivrari.setParam(QStringLiteral("pDataIncep"), ui->DateEditDataIncep->date());
+    dsAnalizaLivrari.setParam(QStringLiteral("pDataSf"), ui->DateEditDataSf->date());
+    if (dsAnalizaLivrari.isOpen())
+        dsAnalizaLivrari.refresh();
+    else
+        dsAnalizaLivrari.open();
+}
+
+void TwWmsXqAnalizaLivrari::ButtonFilterClick()
+{
+    if (!dsAnalizaLivrari.isOpen())
+        throw Error(QStringLiteral("Apasati butonul \"Cauta\""));
+    mFilterDs_->showFor(QStringLiteral("Analiza Livrari"), ui->ButtonFilter, LinkGridToDataSourceBindSourceDB1.get(),
+                        nullptr);
+}
+
+void TwWmsXqAnalizaLivrari::ButtonExportClick()
+{
+    wExportDataSet_->showFor(&dsAnalizaLivrari, QStringLiteral("AnalizaLivrari"));
+}

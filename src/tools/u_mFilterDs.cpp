@@ -9,3 +9,14 @@ TmFilterDs::TmFilterDs(TdmCon &dmCon, wms::Services &services, QWidget *parent)
 }
 
 TmFilterDs::~TmFilterDs() = default;
+
+void TmFilterDs::showFor(const QString &caption, QPushButton *button, wms::GridLink *link, QLabel *label)
+{
+    setWindowTitle(caption);
+    b = button;
+    lk = link;
+    LabelFilter = label;
+    show();
+    raise();
+    activateWindow();
+}

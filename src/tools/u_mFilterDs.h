@@ -22,6 +22,10 @@ public:
     TmFilterDs(TdmCon &dmCon, wms::Services &services, QWidget *parent = nullptr);
     ~TmFilterDs() override;
 
+    // The calling convention in one step: caption, the three fields, then
+    // shown non-modally and brought to the front.
+    void showFor(const QString &caption, QPushButton *button, wms::GridLink *link, QLabel *label);
+
     // Set by the caller before showing the dialog.
     QPointer<QPushButton> b;      // the Filter button pressed
     wms::GridLink *lk = nullptr;  // the link of the grid to filter

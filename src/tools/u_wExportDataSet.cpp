@@ -1,11 +1,63 @@
 #include "tools/u_wExportDataSet.h"
 
+#include "data/Error.h"
+#include "data/Export.h"
+#include "ui/Services.h"
 #include "ui_u_wExportDataSet.h"
 
-TwExportDataSet::TwExportDataSet(TdmCon &dmCon, wms::Services &services, QWidget *parent)
-    : QWidget(parent), ui(std::make_unique<Ui::TwExportDataSet>()), dmCon_(dmCon), services_(services)
+#include <QApplication>
+#include <QDir>
+
+using namespace wms;
+
+namespace {
+// The busy pointer for as long as the export runs, also when it fails.
+struct BusyCursor {
+    BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~BusyCursor() { QApplication::restoreOverrideCursor(); }
+};
+} // namespace
+
+TwExportDataSet::TwExportDataSet(TdmCon &, Services &services, QWidget *parent)
+    : QWidget(parent), ui(std::make_unique<Ui::TwExportDataSet>()), services_(services)
 {
     ui->setupUi(this);
+    connect(ui->ButtonLocatieFisier, &QPushButton::clicked, this, &TwExportDataSet::ButtonLocatieFisierClick);
 }
 
 TwExportDataSet::~TwExportDataSet() = default;
+
+void TwExportDataSet::showFor(DataSet *dataSet, const QString &fileName)
+{
+    PgQuery1 = dataSet;
+    pFileName = fileName;
+    show();
+    raise();
+}
+
+void TwExportDataSet::ButtonLocatieFisierClick()
+{
+    const QString extension = ui->RadioButtonCsv->isChecked()    ? QStringLiteral("csv")
+                              : ui->RadioButtonJson->isChecked() ? QStringLiteral("json")
+                                                                 : QString();
+    if (pFileName.isEmpty())
+        pFileName = QStringLiteral("exportDate");
+    const QString proposed =
+        QDir::toNativeSeparators(services_.documentsFolder() + QLatin1Char('/') + pFileName + QLatin1Char('.') + extension);
+    const std::optional<QString> path = services_.saveFileName(this, proposed, QStringLiteral("*.") + extension);
+    if (!path)
+        return;
+    if (!PgQuery1 || !PgQuery1->isOpen())
+        throw Error(QStringLiteral("DataSet inactiv"));
+    // The radio button decides the format, whatever name the user typed.
+    if (extension == QLatin1String("csv")) {
+        BusyCursor busy;
+        writeCsv(*PgQuery1, *path);
+    } else if (extension == QLatin1String("json")) {
+        BusyCursor busy;
+        writeJson(*PgQuery1, *path);
+    } else {
+        throw Error(QStringLiteral("Extensie necunoscuta=") + extension);
+    }
+    services_.showMessage(this, QStringLiteral("Datele au fost exportate."));
+}

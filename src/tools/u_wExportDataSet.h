@@ -1,5 +1,8 @@
 #pragma once
 
+#include "data/DataSet.h"
+
+#include <QPointer>
 #include <QWidget>
 #include <memory>
 
@@ -11,15 +14,27 @@ namespace Ui {
 class TwExportDataSet;
 }
 
-// The export of a result set to a CSV or JSON file.
+// Writes the rows of a result set, as its filter presents them, to a CSV or
+// JSON file chosen in a save dialog.
 class TwExportDataSet : public QWidget {
     Q_OBJECT
 public:
     TwExportDataSet(TdmCon &dmCon, wms::Services &services, QWidget *parent = nullptr);
     ~TwExportDataSet() override;
 
+    Ui::TwExportDataSet &form() { return *ui; }
+
+    // The calling convention in one step: the result set, the proposed file
+    // name, then shown non-modally.
+    void showFor(wms::DataSet *dataSet, const QString &fileName);
+
+    // Set by the caller before showing the window.
+    QPointer<wms::DataSet> PgQuery1;
+    QString pFileName; // without folder and extension
+
 private:
+    void ButtonLocatieFisierClick();
+
     std::unique_ptr<Ui::TwExportDataSet> ui;
-    TdmCon &dmCon_;
     wms::Services &services_;
 };

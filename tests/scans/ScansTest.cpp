@@ -1,0 +1,187 @@
+#include "login/u_dmCon.h"
+#include "scans/u_wVeziScanari.h"
+#include "scans/u_wWmsXqAnalizaLivrari.h"
+#include "support/TestDb.h"
+#include "support/TestServices.h"
+#include "tools/u_mFilterDs.h"
+#include "tools/u_wExportDataSet.h"
+#include "ui/Settings.h"
+#include "ui_u_wVeziScanari.h"
+#include "ui_u_wWmsXqAnalizaLivrari.h"
+
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace wms;
+
+namespace {
+
+QString rowText(const DataSet &ds, int row, std::initializer_list<const char *> fields)
+{
+    QStringList parts;
+    for (const char *f : fields)
+        parts << ds.displayText(row, ds.fieldIndex(QLatin1String(f)));
+    return parts.join(QLatin1Char('|'));
+}
+
+QStringList rows(const DataSet &ds, std::initializer_list<const char *> fields)
+{
+    QStringList out;
+    for (int row = 0; row < ds.recordCount(); ++row)
+        out << rowText(ds, row, fields);
+    return out;
+}
+
+class ScansTest : public ::testing::Test {
+protected:
+    ScansTest()
+    {
+        QLocale::setDefault(QLocale(QLocale::Romanian, QLocale::Romania));
+        viewer.setPeers(filter, exporter);
+        analysis.setPeers(filter, exporter);
+    }
+    ~ScansTest() override
+    {
+        QLocale::setDefault(QLocale::system());
+        testServices().clock = {};
+    }
+
+    static bool startClock()
+    {
+        testServices().clear();
+        testServices().clock = QDateTime(QDate(2024, 5, 17), QTime(9, 0));
+        return true;
+    }
+    static Settings settingsFor(const ScratchDatabase &db)
+    {
+        Settings s = Settings::load(QStringLiteral("/nonexistent/wWmsXQ.ini"));
+        s.conTez = db.settings();
+        return s;
+    }
+
+    void showViewer(const QDate &day, const char *tip, const char *nr)
+    {
+        viewer.pDataDoc = day;
+        viewer.pTipDoc = QString::fromUtf8(tip);
+        viewer.pNrDoc = QString::fromUtf8(nr);
+        viewer.open();
+    }
+
+    void analyse(const QDate &from, const QDate &to)
+    {
+        analysis.form().DateEditDataIncep->setDate(from);
+        analysis.form().DateEditDataSf->setDate(to);
+        QTest::mouseClick(analysis.form().Button1, Qt::LeftButton);
+    }
+
+    bool clockStarted = startClock(); // before the windows are created
+    ScratchDatabase db{testFile(QStringLiteral("scans/scans.sql"))};
+    TdmCon dm{settingsFor(db)};
+    TwVeziScanari viewer{dm, testServices()};
+    TwWmsXqAnalizaLivrari analysis{dm, testServices()};
+    TmFilterDs filter{dm, testServices()};
+    TwExportDataSet exporter{dm, testServices()};
+};
+
+} // namespace
+
+TEST_F(ScansTest, ViewerListsTheDocumentsArticlesAndScans)
+{
+    showViewer(QDate(2024, 5, 10), "AVZ_C", "D1");
+    EXPECT_EQ(viewer.form().Edit1->text(), QStringLiteral("10.05.2024"));
+    EXPECT_EQ(viewer.form().Edit2->text(), QStringLiteral("AVZ_C"));
+    EXPECT_EQ(viewer.form().Edit3->text(), QStringLiteral("D1"));
+    EXPECT_EQ(rows(viewer.dsScanareStocDoc, {"articol", "cant", "cant_scanata", "cod_bare"}),
+              QStringList({"Apa|10|7|111", "Fara cod|1|0|", "Lapte|5|5|222", "Suc|0|2|333", "|0|1|999"}));
+    // By article, then transaction; a barcode two articles carry shows twice;
+    // one no article carries comes last, without a name.
+    EXPECT_EQ(rows(viewer.dsDocPozMarfaTM, {"articol", "id_tranz", "cant", "cod_bare", "emitent", "id_terminal"}),
+              QStringList({"Apa|s01|3|111|ana|HH1", "Apa|s03|4|111|ana|HH1", "Lapte|s02|5|222|dan|HH2",
+                           "Suc|s05|2|333|ana|HH1", "Suc promo|s05|2|333|ana|HH1", "|s04|1|999|dan|"}));
+    viewer.reject();
+}
+
+TEST_F(ScansTest, ExpectedQuantityHiddenForBlindCountsOnEveryShowing)
+{
+    const std::pair<const char *, bool> showings[] = {{"NIR", false}, {"nir", true}, {"AVZ_C", true},
+                                                      {"Inv", false}, {"InvPret", false}, {"BT", true}};
+    for (const auto &[tip, shown] : showings) {
+        showViewer(QDate(2024, 5, 1), tip, "N1");
+        EXPECT_EQ(!viewer.form().Grid3->isColumnHidden(1), shown) << tip;
+        EXPECT_FALSE(viewer.form().Grid2->isColumnHidden(2)) << tip;
+        viewer.reject();
+    }
+}
+
+TEST_F(ScansTest, RefreshRereadsTheKeyHandedInNotTheEdits)
+{
+    showViewer(QDate(2024, 5, 10), "AVZ_C", "D1");
+    QTest::keyClicks(viewer.form().Edit3, QStringLiteral("XYZ"));
+    db.exec(QStringLiteral("insert into doc_poz_marfa_tm (id_tranz, data_doc, tip_doc, nr_doc, cod_bare, cant, emitent) "
+                           "values ('s06', '2024-05-10', 'AVZ_C', 'D1', '222', 1, 'ana')"));
+    QTest::mouseClick(viewer.form().Button2, Qt::LeftButton);
+    EXPECT_EQ(viewer.dsDocPozMarfaTM.recordCount(), 7);
+    EXPECT_EQ(viewer.dsScanareStocDoc.recordCount(), 5);
+    QTest::mouseClick(viewer.form().Button1, Qt::LeftButton);
+    EXPECT_EQ(rowText(viewer.dsScanareStocDoc, 2, {"articol", "cant_scanata"}), QStringLiteral("Lapte|6"));
+
+    QTest::mouseClick(viewer.form().ButtonFilterScan, Qt::LeftButton);
+    EXPECT_EQ(filter.windowTitle(), QStringLiteral("Filtru - Scanari articole"));
+    EXPECT_EQ(filter.lk, viewer.LinkGridToDataSourceBindSourceDB2.get());
+    EXPECT_EQ(filter.LabelFilter, viewer.form().LabelFilterScan);
+    QTest::mouseClick(viewer.form().ButtonFilter, Qt::LeftButton);
+    EXPECT_EQ(filter.windowTitle(), QStringLiteral("Filtru - Articole document"));
+    EXPECT_EQ(filter.b, viewer.form().ButtonFilter);
+    filter.hide();
+    QTest::mouseClick(viewer.form().ButtonExportScan, Qt::LeftButton);
+    EXPECT_TRUE(exporter.isVisible());
+    EXPECT_EQ(exporter.PgQuery1, &viewer.dsDocPozMarfaTM);
+    EXPECT_EQ(exporter.pFileName, QStringLiteral("ExportScanari"));
+    exporter.hide();
+    viewer.reject();
+}
+
+TEST_F(ScansTest, AnalysisSumsScansPerBarcodeAndDocumentOverTheRange)
+{
+    EXPECT_EQ(analysis.form().DateEditDataIncep->date(), QDate(2024, 5, 1));
+    EXPECT_EQ(analysis.form().DateEditDataSf->date(), QDate(2024, 5, 17));
+    EXPECT_EQ(analysis.dsAnalizaLivrari.recordCount(), 0);
+
+    analyse(QDate(2024, 5, 1), QDate(2024, 5, 31));
+    EXPECT_EQ(rows(analysis.dsAnalizaLivrari, {"articol", "cod_bare", "data_doc", "tip_doc", "nr_doc", "tip_doc_fel",
+                                               "data_anulare", "magazie_sursa", "magazie_dest", "cant", "stoc_intrare",
+                                               "stoc_iesire"}),
+              QStringList({"Apa|111|01.05.2024|NIR|N1|||M1|M2|3|True|False",
+                           "Apa|111|10.05.2024|AVZ_C|D1|Marfa||M1||7|False|True",
+                           "Apa|111|15.05.2024|AVZ_C|GHOST|||||1|False|True",
+                           "Lapte|222|10.05.2024|AVZ_C|D1|Marfa||M1||5|False|True",
+                           "Lapte|222|20.05.2024|AVZ_C|X1||21.05.2024 10:00:00|M1||2|False|True",
+                           "Lapte|222|31.05.2024|BT|B1|||M1|M2|1|True|True",
+                           "Suc|333|10.05.2024|AVZ_C|D1|Marfa||M1||2|False|True",
+                           "Suc promo|333|10.05.2024|AVZ_C|D1|Marfa||M1||2|False|True",
+                           "|999|10.05.2024|AVZ_C|D1|Marfa||M1||1|False|True"}));
+
+    analyse(QDate(2024, 5, 31), QDate(2024, 5, 1)); // start after end: nothing, and no message
+    EXPECT_TRUE(analysis.dsAnalizaLivrari.isOpen());
+    EXPECT_EQ(analysis.dsAnalizaLivrari.recordCount(), 0);
+    EXPECT_TRUE(testServices().errors.isEmpty());
+}
+
+TEST_F(ScansTest, AnalysisFilterNeedsASearchAndSurvivesTheNext)
+{
+    QTest::mouseClick(analysis.form().ButtonFilter, Qt::LeftButton);
+    EXPECT_EQ(testServices().errors, QStringList{QStringLiteral("Apasati butonul \"Cauta\"")});
+    QTest::mouseClick(analysis.form().ButtonExport, Qt::LeftButton); // no check here: the export window reports it
+    EXPECT_EQ(exporter.pFileName, QStringLiteral("AnalizaLivrari"));
+    exporter.hide();
+
+    analyse(QDate(2024, 5, 1), QDate(2024, 5, 31));
+    QTest::mouseClick(analysis.form().ButtonFilter, Qt::LeftButton);
+    EXPECT_EQ(filter.windowTitle(), QStringLiteral("Analiza Livrari"));
+    EXPECT_EQ(filter.LabelFilter, nullptr);
+    filter.hide();
+    analysis.dsAnalizaLivrari.setFilter(QStringLiteral("cod_bare = '222'"));
+    analysis.dsAnalizaLivrari.setFiltered(true);
+    analyse(QDate(2024, 5, 1), QDate(2024, 5, 15));
+    EXPECT_EQ(rows(analysis.dsAnalizaLivrari, {"nr_doc"}), QStringList{QStringLiteral("D1")});
+}
