@@ -1,16 +1,62 @@
 #include "tools/u_mFilterDs.h"
 
+#include "data/TextForms.h"
+#include "ui/GridLink.h"
 #include "ui_u_mFilterDs.h"
 
-TmFilterDs::TmFilterDs(TdmCon &dmCon, wms::Services &services, QWidget *parent)
-    : QWidget(parent), ui(std::make_unique<Ui::TmFilterDs>()), dmCon_(dmCon), services_(services)
+#include <QCalendarWidget>
+
+using namespace wms;
+
+const QString TmFilterDs::noFilterText = QStringLiteral("No filtering...");
+
+QString quotedFilterText(const QString &text)
+{
+    QString inner = text;
+    inner.replace(QLatin1Char('\''), QLatin1String("''"));
+    return QLatin1Char('\'') + inner + QLatin1Char('\'');
+}
+
+TmFilterDs::TmFilterDs(TdmCon &, Services &, QWidget *parent)
+    : QWidget(parent),
+      FDMemTable1({textField("lant", 1000), textField("edit_filter", 1000), field("index_camp", FieldKind::Integer),
+                   textField("filtru", 1000)}),
+      ui(std::make_unique<Ui::TmFilterDs>())
 {
     ui->setupUi(this);
+    setWindowFlag(Qt::Tool); // a small companion window beside the caller
+    ui->ButtonTrue->hide();
+    ui->ButtonFalse->hide();
+    ui->DateEditFilter->hide();
+
+    connect(ui->ComboBoxFilter, &QComboBox::currentIndexChanged, this, &TmFilterDs::ComboBoxFilterChange);
+    connect(ui->EditFilter, &QLineEdit::textChanged, this, [this](const QString &text) {
+        if (editHandlerAttached_)
+            EditFilterChangeTracking(text);
+    });
+    auto filterButton = [this](QPushButton *button, auto makeText) {
+        connect(button, &QPushButton::clicked, this, [this, makeText] {
+            ds->setFiltered(true);
+            setFilterAndLabels(makeText(selectedField()));
+        });
+    };
+    filterButton(ui->ButtonTrue, [](const QString &f) { return f + QStringLiteral(" = True"); });
+    filterButton(ui->ButtonFalse, [](const QString &f) { return f + QStringLiteral(" = False"); });
+    filterButton(ui->ButtonIsNull, [](const QString &f) { return f + QStringLiteral(" = Null"); });
+    filterButton(ui->ButtonIsNotNull, [](const QString &f) { return QStringLiteral("not ") + f + QStringLiteral(" = Null"); });
+    connect(ui->ButtonFilterClear, &QPushButton::clicked, this, [this] {
+        ui->EditFilter->setText(QString()); // the edit rule removes the filter when there was text
+        ds->setFiltered(false);
+        ds->setFilter(QString());
+        showNoFilter();
+    });
+    // The picker filters on the day it shows when it closes, changed or not.
+    ui->DateEditFilter->calendarWidget()->window()->installEventFilter(this);
 }
 
 TmFilterDs::~TmFilterDs() = default;
 
-void TmFilterDs::showFor(const QString &caption, QPushButton *button, wms::GridLink *link, QLabel *label)
+void TmFilterDs::showFor(const QString &caption, QPushButton *button, GridLink *link, QLabel *label)
 {
     setWindowTitle(caption);
     b = button;
@@ -19,4 +65,141 @@ void TmFilterDs::showFor(const QString &caption, QPushButton *button, wms::GridL
     show();
     raise();
     activateWindow();
+}
+
+bool TmFilterDs::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Hide && ds) {
+        const QString day = formatDate(ui->DateEditFilter->date());
+        ds->setFiltered(true);
+        setFilterAndLabels(selectedField() + QStringLiteral(" = ") + quotedFilterText(day));
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TmFilterDs::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange) {
+        if (isActiveWindow())
+            FormActivate();
+        else
+            FormDeactivate();
+    }
+}
+
+QString TmFilterDs::selectedField() const { return ui->ComboBoxFilter->currentText(); }
+
+void TmFilterDs::selectColumn(int index)
+{
+    // The list was just rebuilt: the selection changes, so the column rule runs.
+    QSignalBlocker quiet(ui->ComboBoxFilter);
+    ui->ComboBoxFilter->setCurrentIndex(-1);
+    quiet.unblock();
+    ui->ComboBoxFilter->setCurrentIndex(index);
+}
+
+void TmFilterDs::FormActivate()
+{
+    if (!b || !lk)
+        return;
+    QString key;
+    for (QWidget *w = b; w; w = w->parentWidget())
+        key += w->objectName();
+    newLant = key;
+    if (!LabelFilter)
+        LabelFilter = ui->LabelFilter1;
+    ds = lk->dataSet();
+    ui->GroupBox1->setEnabled(ds->isOpen());
+    ds->setFilterCaseInsensitive(true);
+    if (newLant == oldLant)
+        return;
+    oldLant = newLant;
+
+    {
+        const QSignalBlocker quiet(ui->ComboBoxFilter); // emptying the list is no change of column
+        ui->ComboBoxFilter->clear();
+        for (int i = 0; i < lk->columnCount(); ++i)
+            ui->ComboBoxFilter->addItem(lk->column(i).field);
+    }
+
+    FDMemTable1.open();
+    if (FDMemTable1.locate(QStringLiteral("lant"), newLant)) {
+        editHandlerAttached_ = false;
+        selectColumn(FDMemTable1.value(QStringLiteral("index_camp")).toInt());
+        const FieldKind kind = ds->field(selectedField()).kind;
+        if (kind != FieldKind::Boolean && !isDateKind(kind))
+            ui->EditFilter->setText(FDMemTable1.value(QStringLiteral("edit_filter")).toString());
+        editHandlerAttached_ = true;
+        const QString remembered = FDMemTable1.value(QStringLiteral("filtru")).toString();
+        ui->LabelFilter1->setText(remembered.isEmpty() ? noFilterText : remembered);
+        return;
+    }
+    selectColumn(0);
+    FDMemTable1.append();
+    FDMemTable1.setValue(QStringLiteral("lant"), newLant);
+    FDMemTable1.setValue(QStringLiteral("edit_filter"), ui->EditFilter->text());
+    FDMemTable1.setValue(QStringLiteral("index_camp"), 0);
+    FDMemTable1.setValue(QStringLiteral("filtru"), ds->filter());
+    FDMemTable1.post();
+    LabelFilter->setText(noFilterText);
+}
+
+void TmFilterDs::FormDeactivate()
+{
+    if (!FDMemTable1.isOpen() || !FDMemTable1.locate(QStringLiteral("lant"), newLant) || !ds)
+        return;
+    FDMemTable1.edit();
+    FDMemTable1.setValue(QStringLiteral("edit_filter"), ui->EditFilter->text());
+    FDMemTable1.setValue(QStringLiteral("index_camp"), ui->ComboBoxFilter->currentIndex());
+    FDMemTable1.setValue(QStringLiteral("filtru"), ds->filter());
+    FDMemTable1.post();
+}
+
+void TmFilterDs::ComboBoxFilterChange()
+{
+    if (!ds || ui->ComboBoxFilter->currentIndex() < 0)
+        return;
+    const QString name = selectedField();
+    const FieldKind kind = ds->field(name).kind; // a column the result set lacks fails here
+    const bool boolean = kind == FieldKind::Boolean, date = isDateKind(kind);
+    if (date) {
+        const QVariant v = ds->value(name);
+        if (v.isValid())
+            ui->DateEditFilter->setDate(v.toDate().isValid() ? v.toDate() : v.toDateTime().date());
+    }
+    if (!boolean && !date)
+        ui->EditFilter->setText(QString()); // with text there, the edit rule removes the filter
+    ui->EditFilter->setVisible(!boolean && !date);
+    ui->ButtonTrue->setVisible(boolean);
+    ui->ButtonFalse->setVisible(boolean);
+    ui->DateEditFilter->setVisible(date);
+}
+
+void TmFilterDs::EditFilterChangeTracking(const QString &text)
+{
+    if (!ds)
+        return;
+    if (text.isEmpty()) {
+        ds->setFilter(QString());
+        LabelFilter->setText(noFilterText);
+        ui->LabelFilter1->setText(noFilterText);
+        ds->setFiltered(false);
+        return;
+    }
+    setFilterAndLabels(selectedField() + QStringLiteral(" like ") + quotedFilterText(text + QLatin1Char('%')));
+    ds->setFiltered(true);
+}
+
+void TmFilterDs::setFilterAndLabels(const QString &filterText)
+{
+    ds->setFilter(filterText);
+    LabelFilter->setText(ds->filter());
+    ui->LabelFilter1->setText(LabelFilter->text());
+}
+
+void TmFilterDs::showNoFilter()
+{
+    LabelFilter->setText(noFilterText);
+    ui->LabelFilter1->setText(LabelFilter->text());
 }
