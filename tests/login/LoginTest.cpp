@@ -68,7 +68,10 @@ protected:
             edit->setFocus();
             edit->selectAll();
             QTest::keyClick(edit, Qt::Key_Delete);
-            QTest::keyClicks(edit, text);
+            if (text.size() > 100) // typing it key by key would take minutes
+                edit->insert(text);
+            else
+                QTest::keyClicks(edit, text);
         }
         QTest::mouseClick(form.Button1, Qt::LeftButton);
     }
@@ -192,6 +195,30 @@ TEST_F(LoginTest, SavedLoginIsRestoredOnTheNextShowing)
     EXPECT_TRUE(lastError().contains(QLatin1String("tezmob.json"))) << lastError().toStdString();
     EXPECT_TRUE(corrupt.form().Edit1->text().isEmpty());
     corrupt.reject();
+}
+
+TEST_F(LoginTest, SqlMetaCharactersAndLongTextsAreOnlyText)
+{
+    const QString meta = QStringLiteral("x'; drop table m_firma; -- \\ %_ $1 :pNumeFirma \"");
+    const QString longText = QString(30000, QLatin1Char('A')); // near the edit's limit of 32767
+    for (const QString &company : {meta, longText}) {
+        attempt(company, meta, meta);
+        EXPECT_EQ(lastError(), QStringLiteral("Companie inexistenta."));
+    }
+    attempt(QStringLiteral("ACME"), meta, longText);
+    EXPECT_EQ(lastError(), QStringLiteral("User, Password eronate."));
+    attempt(QStringLiteral("ACME"), longText, meta);
+    EXPECT_EQ(lastError(), QStringLiteral("User, Password eronate."));
+    EXPECT_EQ(db.exec(QStringLiteral("select count(*) from m_firma")), QStringLiteral("1"));
+    EXPECT_EQ(db.exec(QStringLiteral("select count(*) from emitent")), QStringLiteral("2"));
+
+    // The saved login brings the texts back exactly.
+    login.reject();
+    TmLogin again(dm, testServices(), QStringLiteral("https://127.0.0.1:1"));
+    again.open();
+    EXPECT_EQ(again.form().Edit1->text(), QStringLiteral("ACME"));
+    EXPECT_EQ(again.form().Edit2->text(), longText);
+    again.reject();
 }
 
 TEST(JasProtocol, EightyEightyAnywhereMeansHttp)

@@ -145,6 +145,17 @@ TEST_F(ExportTest, ClosedResultSetCancelAndNoNameGiven)
     EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files).size(), 0);
 }
 
+TEST_F(ExportTest, UnwritableLocationIsAnErrorNotASuccess)
+{
+    for (const QString &path : {folder.filePath(QStringLiteral("no/such/folder/x.csv")), QStringLiteral("/proc/x.csv")}) {
+        testServices().clear();
+        exportAs("csv", path);
+        EXPECT_EQ(testServices().errors.size(), 1) << path.toStdString();
+        EXPECT_TRUE(testServices().messages.isEmpty());
+        EXPECT_FALSE(QFile::exists(path));
+    }
+}
+
 TEST_F(ExportTest, FailedWriteLeavesThePreviousFileIntact)
 {
     const QString target = folder.filePath(QStringLiteral("scans.csv"));

@@ -27,6 +27,7 @@ class FilterDialogTest : public ::testing::Test {
 protected:
     FilterDialogTest()
     {
+        testServices().clear();
         QLocale::setDefault(QLocale(QLocale::Romanian, QLocale::Romania)); // day.month.year
         dm.glEuPL = QStringLiteral("PL1");
         browser.setPeers(report, filter, viewer, analysis);
@@ -311,4 +312,21 @@ TEST_F(FilterDialogTest, ClosedResultSetDisablesTheGroupAndNoLabelUsesTheDialogs
     type(QStringLiteral("2"));
     EXPECT_EQ(f.LabelFilter1->text(), QStringLiteral("cod_bare like '2%'"));
     EXPECT_EQ(analysis.dsAnalizaLivrari.recordCount(), 1);
+}
+
+TEST_F(FilterDialogTest, MetaCharactersAndLongTextsFilterAsText)
+{
+    showViewer();
+    pressFilter(&viewer, viewer.form().ButtonFilter);
+    type(QStringLiteral("O'"));
+    EXPECT_EQ(viewer.dsScanareStocDoc.filter(), QStringLiteral("articol like 'O''%'"));
+    EXPECT_EQ(column(viewer.dsScanareStocDoc, "articol"), QStringList({"O'Brien"}));
+    f.EditFilter->clear();
+    for (const QString &text : {QStringLiteral("') or (1=1"), QStringLiteral("\\\"[]"), QString(20000, QLatin1Char('\''))}) {
+        f.EditFilter->setText(text);
+        EXPECT_TRUE(testServices().errors.isEmpty()) << testServices().errors.value(0).toStdString();
+        EXPECT_EQ(viewer.dsScanareStocDoc.recordCount(), 0) << text.left(20).toStdString();
+        EXPECT_EQ(viewer.form().LabelFilter->text(), viewer.dsScanareStocDoc.filter());
+    }
+    viewer.reject();
 }

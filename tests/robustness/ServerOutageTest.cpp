@@ -1,0 +1,97 @@
+#include "documents/u_wDocumenteWMS.h"
+#include "login/u_dmCon.h"
+#include "support/TestDb.h"
+#include "support/TestServices.h"
+#include "ui/Settings.h"
+#include "ui_u_wDocumenteWMS.h"
+
+#include <QProcess>
+#include <libpq-fe.h>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace wms;
+
+namespace {
+
+// A cluster of this test's own, so that stopping it disturbs no other test.
+class OwnServer {
+public:
+    OwnServer()
+    {
+        QTcpServer probe;
+        probe.listen(QHostAddress::LocalHost);
+        port_ = probe.serverPort();
+        probe.close();
+        start();
+    }
+    ~OwnServer() { run({QStringLiteral("stop"), dir_.path()}); }
+
+    void start() { ASSERT_TRUE(run({QStringLiteral("start"), dir_.path(), QString::number(port_)})); }
+    void stop() { ASSERT_TRUE(run({QStringLiteral("stop"), dir_.path()})); }
+
+    ConnectionSettings settings(const QString &db) const
+    {
+        ConnectionSettings s = testServer(db);
+        s.port = port_;
+        s.passfile = dir_.filePath(QStringLiteral("passfile"));
+        return s;
+    }
+
+private:
+    bool run(const QStringList &args)
+    {
+        QProcess pg;
+        pg.start(QStringLiteral(WMSXQ_TESTS_DIR "/../scripts/pg"), args);
+        return pg.waitForFinished(120000) && pg.exitCode() == 0;
+    }
+
+    QTemporaryDir dir_;
+    int port_ = 0;
+};
+
+} // namespace
+
+TEST(ServerOutage, WindowStaysUsableAndReconnectsWhenTheServerIsBack)
+{
+    OwnServer server;
+    Connection admin(server.settings(QStringLiteral("postgres")));
+    admin.exec(QStringLiteral("create database outage template tez_template"));
+    Connection company(server.settings(QStringLiteral("outage")));
+    company.exec(QStringLiteral("insert into magazie values ('M1', 'PL1')"));
+    company.exec(QStringLiteral("insert into doc (data_doc, tip_doc, nr_doc, magazie_sursa) values "
+                                "('2024-05-10', 'Inv', '1', 'M1'), ('2024-05-10', 'Inv', '2', 'M1')"));
+
+    Settings settings = Settings::load(QStringLiteral("/nonexistent/wWmsXQ.ini"));
+    settings.conTez = server.settings(QStringLiteral("outage"));
+    TdmCon dm(settings);
+    dm.glEuPL = QStringLiteral("PL1");
+    testServices().clear();
+    TwDocumenteWMS browser(dm, testServices());
+    browser.form().DateEdit1->setDate(QDate(2024, 5, 1));
+    QTest::mouseClick(browser.form().Button1, Qt::LeftButton);
+    ASSERT_EQ(browser.dsDoc.recordCount(), 2);
+
+    server.stop();
+    QTest::mouseClick(browser.form().Button1, Qt::LeftButton); // "Cauta" with the server down
+    ASSERT_EQ(testServices().errors.size(), 1);
+    EXPECT_TRUE(testServices().errors[0].contains(QLatin1String("connection"))) << testServices().errors[0].toStdString();
+    EXPECT_EQ(browser.dsDoc.recordCount(), 2); // the rows are still there
+    EXPECT_EQ(browser.form().Grid1->model()->rowCount(), 2);
+    QTest::mouseClick(browser.form().Button3, Qt::LeftButton); // a stamp that cannot land is undone
+    EXPECT_EQ(testServices().errors.size(), 2);
+    EXPECT_TRUE(browser.dsDoc.isNull(QStringLiteral("data_listare")));
+    EXPECT_EQ(browser.dsDoc.state(), DataSet::State::Browse);
+
+    server.start();
+    company.exec(QStringLiteral("insert into doc (data_doc, tip_doc, nr_doc, magazie_sursa) values ('2024-05-11', 'Inv', '3', 'M1')"));
+    QTest::mouseClick(browser.form().Button1, Qt::LeftButton);
+    EXPECT_EQ(testServices().errors.size(), 2);
+    EXPECT_EQ(browser.dsDoc.recordCount(), 3);
+    QTest::mouseClick(browser.form().Button3, Qt::LeftButton);
+    EXPECT_EQ(testServices().errors.size(), 2);
+    EXPECT_EQ(QString::fromUtf8(PQgetvalue(company.exec(QStringLiteral("select count(*) from doc where data_listare is not null")).get(), 0, 0)),
+              QStringLiteral("1"));
+}
