@@ -16,7 +16,8 @@ from generate_series(1, :articles) i;
 insert into magazie_articol_locatie
 select 'M1', 'Articol ' || lpad(i::text, 6, '0'), 'L-' || (i % 400) || '-' || (i % 7) from generate_series(1, :articles) i;
 
--- Document i: its day counts back from today, its type by i mod 20.
+-- Document i: its day counts back from today, its type by i mod 20. Each
+-- document gets five scans of five different barcodes.
 create temporary table bench_doc as
 select i,
        current_date - ((:documents - i) * 1826::bigint / :documents)::int as data_doc,
@@ -41,7 +42,7 @@ insert into doc_creare
 select data_doc, tip_doc, nr_doc, data_doc - 1, 'FactFI', 'F' || nr_doc from bench_doc where tip_doc = 'NIR' and i % 3 <> 0;
 
 insert into doc_poz_marfa_tm (id_tranz, data_doc, tip_doc, nr_doc, cod_bare, cant, emitent, id_terminal)
-select 'T' || k, d.data_doc, d.tip_doc, d.nr_doc, (5940000000000 + 1 + (d.i * 7 + (k % 10) * 7919) % :articles)::text,
+select 'T' || k, d.data_doc, d.tip_doc, d.nr_doc, (5940000000000 + 1 + (d.i * 7 + (k / :documents) * 7919) % :articles)::text,
        1 + k % 5, 'user' || (k % 20), 'HH-' || (k % 30)
 from generate_series(1, :scans) k
 join bench_doc d on d.i = 1 + (k % :documents);

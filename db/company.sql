@@ -338,13 +338,16 @@ language sql stable as $$
            coalesce(s.cant, 0),
            coalesce(a.cod_bare, s.cod_bare),
            l.locatie_linie,
-           v.locatie_agg
+           -- the article's locations in the source warehouse, looked up by key
+           -- rather than through the view, which would group every location
+           (select string_agg(m.locatie, ', ' order by m.locatie)
+            from doc d
+            join magazie_articol_locatie m on m.magazie = d.magazie_sursa
+            where d.data_doc = p_data_doc and d.tip_doc = p_tip_doc and d.nr_doc = p_nr_doc
+              and m.articol = coalesce(l.articol, s.articol))
     from linii l
     full join scanari_articol s on s.articol = l.articol
     left join articol a on a.articol = coalesce(l.articol, s.articol)
-    left join doc d on d.data_doc = p_data_doc and d.tip_doc = p_tip_doc and d.nr_doc = p_nr_doc
-    left join view_magazie_articol_locatie_agg v on v.magazie = d.magazie_sursa
-                                                and v.articol = coalesce(l.articol, s.articol)
     order by 4 nulls last, 7
 $$;
 

@@ -1,3 +1,4 @@
+#include "app/Program.h"
 #include "documents/u_mProcList.h"
 #include "documents/u_wDocumenteWMS.h"
 #include "login/u_dmCon.h"
@@ -26,17 +27,10 @@ protected:
     DocumentBrowserTest()
     {
         QDir::setCurrent(workDir.path());
-        dm.glEuPL = QStringLiteral("PL1");
-        browser.setPeers(report, filter, scans, analysis);
+        actAsLoggedIn(program, QStringLiteral("PL1"));
     }
     ~DocumentBrowserTest() override { testServices().clock = {}; }
 
-    static Settings settingsFor(const ScratchDatabase &db)
-    {
-        Settings s = Settings::load(QStringLiteral("/nonexistent/wWmsXQ.ini"));
-        s.conTez = db.settings();
-        return s;
-    }
 
     QStringList listed()
     {
@@ -77,12 +71,11 @@ protected:
     bool clockStarted = startClock(); // before the windows are created
     QTemporaryDir workDir;
     ScratchDatabase db{testFile(QStringLiteral("documents/listing_rules.sql"))};
-    TdmCon dm{settingsFor(db)};
-    TwDocumenteWMS browser{dm, testServices()};
-    TmProcList report{dm, testServices()};
-    TmFilterDs filter{dm, testServices()};
-    TwVeziScanari scans{dm, testServices()};
-    TwWmsXqAnalizaLivrari analysis{dm, testServices()};
+    Program program{companySettings(db), testServices()};
+    TwDocumenteWMS &browser = *program.wDocumenteWMS;
+    TmFilterDs &filter = *program.mFilterDs;
+    TwVeziScanari &scans = *program.wVeziScanari;
+    TwWmsXqAnalizaLivrari &analysis = *program.wWmsXqAnalizaLivrari;
     Ui::TwDocumenteWMS &form = browser.form();
 };
 

@@ -30,12 +30,6 @@ protected:
     }
     ~PickingListTest() override { QLocale::setDefault(QLocale::system()); }
 
-    static Settings settingsFor(const ScratchDatabase &db)
-    {
-        Settings s = Settings::load(QStringLiteral("/nonexistent/wWmsXQ.ini"));
-        s.conTez = db.settings();
-        return s;
-    }
 
     bool print(const char *tip, const char *nr)
     {
@@ -44,7 +38,7 @@ protected:
 
     QTemporaryDir workDir;
     ScratchDatabase db{testFile(QStringLiteral("documents/picking_list.sql"))};
-    TdmCon dm{settingsFor(db)};
+    TdmCon dm{companySettings(db)};
     TmProcList report{dm, testServices()};
 };
 

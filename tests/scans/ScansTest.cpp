@@ -1,3 +1,4 @@
+#include "app/Program.h"
 #include "login/u_dmCon.h"
 #include "scans/u_wVeziScanari.h"
 #include "scans/u_wWmsXqAnalizaLivrari.h"
@@ -37,8 +38,7 @@ protected:
     ScansTest()
     {
         QLocale::setDefault(QLocale(QLocale::Romanian, QLocale::Romania));
-        viewer.setPeers(filter, exporter);
-        analysis.setPeers(filter, exporter);
+        actAsLoggedIn(program, QStringLiteral("PL1"));
     }
     ~ScansTest() override
     {
@@ -51,12 +51,6 @@ protected:
         testServices().clear();
         testServices().clock = QDateTime(QDate(2024, 5, 17), QTime(9, 0));
         return true;
-    }
-    static Settings settingsFor(const ScratchDatabase &db)
-    {
-        Settings s = Settings::load(QStringLiteral("/nonexistent/wWmsXQ.ini"));
-        s.conTez = db.settings();
-        return s;
     }
 
     void showViewer(const QDate &day, const char *tip, const char *nr)
@@ -76,11 +70,11 @@ protected:
 
     bool clockStarted = startClock(); // before the windows are created
     ScratchDatabase db{testFile(QStringLiteral("scans/scans.sql"))};
-    TdmCon dm{settingsFor(db)};
-    TwVeziScanari viewer{dm, testServices()};
-    TwWmsXqAnalizaLivrari analysis{dm, testServices()};
-    TmFilterDs filter{dm, testServices()};
-    TwExportDataSet exporter{dm, testServices()};
+    Program program{companySettings(db), testServices()};
+    TwVeziScanari &viewer = *program.wVeziScanari;
+    TwWmsXqAnalizaLivrari &analysis = *program.wWmsXqAnalizaLivrari;
+    TmFilterDs &filter = *program.mFilterDs;
+    TwExportDataSet &exporter = *program.wExportDataSet;
 };
 
 } // namespace

@@ -1,6 +1,8 @@
 #include "support/TestDb.h"
 
+#include "app/Program.h"
 #include "data/Error.h"
+#include "login/u_dmCon.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -63,6 +65,20 @@ ScratchDatabase::~ScratchDatabase()
 }
 
 QString ScratchDatabase::exec(const QString &sql) { return firstValue(connection_, sql); }
+
+wms::Settings companySettings(const ScratchDatabase &db)
+{
+    wms::Settings s = wms::Settings::load(QStringLiteral("/nonexistent/wWmsXQ.ini"));
+    s.conTez = db.settings();
+    return s;
+}
+
+void actAsLoggedIn(Program &program, const QString &workPoint)
+{
+    for (wms::Connection *c : {&program.dmCon->conTezMob, &program.dmCon->conTezGen, &program.dmCon->conTez})
+        c->setSslMode(QStringLiteral("require"));
+    program.dmCon->glEuPL = workPoint;
+}
 
 QString testFile(const QString &relativePath)
 {

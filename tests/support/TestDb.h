@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/PgConnection.h"
+#include "ui/Settings.h"
 
 #include <QString>
 
@@ -27,6 +28,14 @@ private:
     QString name_;
     wms::Connection connection_;
 };
+
+// The program's settings with the company connection on this database.
+wms::Settings companySettings(const ScratchDatabase &db);
+
+class Program;
+// What a login leaves behind for the windows: SSL required on the
+// connections and the user's work point.
+void actAsLoggedIn(Program &program, const QString &workPoint);
 
 // A file under tests/ (fixtures beside the tests that use them).
 QString testFile(const QString &relativePath);

@@ -56,12 +56,6 @@ protected:
         data.open();
     }
 
-    static Settings settingsFor(const ScratchDatabase &db)
-    {
-        Settings s = Settings::load(QStringLiteral("/nonexistent/wWmsXQ.ini"));
-        s.conTez = db.settings();
-        return s;
-    }
 
     void exportAs(const char *format, const QString &path)
     {
@@ -75,7 +69,7 @@ protected:
 
     QTemporaryDir folder;
     ScratchDatabase db;
-    TdmCon dm{settingsFor(db)};
+    TdmCon dm{companySettings(db)};
     ResultSet data{&dm.conTez, QString::fromUtf8(trickySql)};
     TwExportDataSet exporter{dm, testServices()};
 };

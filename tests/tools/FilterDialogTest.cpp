@@ -1,4 +1,4 @@
-#include "documents/u_mProcList.h"
+#include "app/Program.h"
 #include "documents/u_wDocumenteWMS.h"
 #include "login/u_dmCon.h"
 #include "scans/u_wVeziScanari.h"
@@ -29,10 +29,7 @@ protected:
     {
         testServices().clear();
         QLocale::setDefault(QLocale(QLocale::Romanian, QLocale::Romania)); // day.month.year
-        dm.glEuPL = QStringLiteral("PL1");
-        browser.setPeers(report, filter, viewer, analysis);
-        viewer.setPeers(filter, exporter);
-        analysis.setPeers(filter, exporter);
+        actAsLoggedIn(program, QStringLiteral("PL1"));
     }
     ~FilterDialogTest() override
     {
@@ -41,12 +38,6 @@ protected:
             w->hide();
     }
 
-    static Settings settingsFor(const ScratchDatabase &db)
-    {
-        Settings s = Settings::load(QStringLiteral("/nonexistent/wWmsXQ.ini"));
-        s.conTez = db.settings();
-        return s;
-    }
 
     // The user goes to a window: it becomes the active one.
     static void activate(QWidget *w)
@@ -101,13 +92,11 @@ protected:
     }
 
     ScratchDatabase db{testFile(QStringLiteral("tools/filter.sql"))};
-    TdmCon dm{settingsFor(db)};
-    TwDocumenteWMS browser{dm, testServices()};
-    TmProcList report{dm, testServices()};
-    TwWmsXqAnalizaLivrari analysis{dm, testServices()};
-    TwExportDataSet exporter{dm, testServices()};
-    TmFilterDs filter{dm, testServices()};
-    TwVeziScanari viewer{dm, testServices()};
+    Program program{companySettings(db), testServices()};
+    TwDocumenteWMS &browser = *program.wDocumenteWMS;
+    TwWmsXqAnalizaLivrari &analysis = *program.wWmsXqAnalizaLivrari;
+    TmFilterDs &filter = *program.mFilterDs;
+    TwVeziScanari &viewer = *program.wVeziScanari;
     Ui::TmFilterDs &f = filter.form();
 };
 

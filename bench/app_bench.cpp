@@ -1,0 +1,168 @@
+// The program's own queries on the large company (db/bench.sql), side by
+// side with the reference tools, in one run:
+//   1. the delivery analysis over a year: result set open vs raw libpq;
+//   3. CSV export of those rows from memory vs psql's \copy of the same query;
+//   4. server time (EXPLAIN ANALYZE) of the document list and the scan viewer;
+//   5. a grid over those rows: open to first paint, and scroll to the end.
+// Needs scripts/bench (WMSXQ_TEST_PORT, WMSXQ_TEST_PASSFILE, WMSXQ_BENCH_DB).
+#include "data/Error.h"
+#include "data/Export.h"
+#include "documents/u_wDocumenteWMS.h"
+#include "login/u_dmCon.h"
+#include "scans/u_wVeziScanari.h"
+#include "scans/u_wWmsXqAnalizaLivrari.h"
+#include "ui/Services.h"
+#include "ui/Settings.h"
+#include "ui_u_wWmsXqAnalizaLivrari.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTableView>
+#include <cstdio>
+#include <libpq-fe.h>
+
+using namespace wms;
+
+namespace {
+
+ConnectionSettings server()
+{
+    ConnectionSettings s;
+    s.host = QStringLiteral("127.0.0.1");
+    s.port = qEnvironmentVariable("WMSXQ_TEST_PORT").toInt();
+    s.database = qEnvironmentVariable("WMSXQ_BENCH_DB");
+    s.user = QStringLiteral("tez");
+    s.sslMode = QStringLiteral("require");
+    s.passfile = qEnvironmentVariable("WMSXQ_TEST_PASSFILE");
+    return s;
+}
+
+// The query text with its :name parameters replaced by literal dates, for
+// the tools that take plain SQL.
+QString withDates(QString sql, const QDate &from, const QDate &to)
+{
+    sql.replace(QStringLiteral(":pDataIncep"), QStringLiteral("date '%1'").arg(from.toString(Qt::ISODate)));
+    sql.replace(QStringLiteral(":pDataSf"), QStringLiteral("date '%1'").arg(to.toString(Qt::ISODate)));
+    return sql.trimmed().remove(QRegularExpression(QStringLiteral(";$")));
+}
+
+double ms(const QElapsedTimer &t) { return double(t.nsecsElapsed()) / 1e6; }
+
+double executionMs(const Connection &c, const QString &sql, const std::vector<PgParam> &params)
+{
+    const PgResultHandle res = c.exec(QStringLiteral("explain (analyze, buffers) ") + sql, params);
+    for (int i = 0; i < PQntuples(res.get()); ++i) {
+        const QString line = QString::fromUtf8(PQgetvalue(res.get(), i, 0));
+        if (line.startsWith(QLatin1String("Execution Time:")))
+            return line.section(QLatin1Char(' '), 2, 2).toDouble();
+    }
+    return -1;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    try {
+        Services services;
+        Settings settings = Settings::load(QStringLiteral("/nonexistent/wWmsXQ.ini"));
+        settings.conTez = server();
+        TdmCon dm(settings);
+        TwWmsXqAnalizaLivrari analysis(dm, services);
+        const QDate to = QDate::currentDate(), from = to.addYears(-1);
+        analysis.form().DateEditDataIncep->setDate(from);
+        analysis.form().DateEditDataSf->setDate(to);
+        ResultSet &ds = analysis.dsAnalizaLivrari;
+
+        // 1. Open vs raw libpq, alternating, median of three.
+        const QByteArray translated = translateNamedParameters(ds.sql()).sql.toUtf8();
+        const std::vector<PgParam> dates{pgParam(FieldKind::Date, from), pgParam(FieldKind::Date, to)};
+        std::vector<double> raw, ours;
+        for (int round = 0; round < 3; ++round) {
+            QElapsedTimer t;
+            t.start();
+            {
+                const PgConnHandle conn = dm.conTez.connect();
+                const PgResultHandle res = Connection::exec(conn.get(), translated, dates);
+                size_t bytes = 0;
+                for (int r = 0; r < PQntuples(res.get()); ++r)
+                    for (int f = 0; f < PQnfields(res.get()); ++f)
+                        bytes += size_t(PQgetlength(res.get(), r, f));
+                if (bytes == 0)
+                    std::puts("no rows");
+            }
+            raw.push_back(ms(t));
+            ds.close();
+            t.restart();
+            analysis.form().Button1->click();
+            ours.push_back(ms(t));
+        }
+        std::sort(raw.begin(), raw.end());
+        std::sort(ours.begin(), ours.end());
+        std::printf("1. delivery analysis over a year: %d rows\n", ds.recordCount());
+        std::printf("   raw libpq %.0f ms, result set open %.0f ms: ratio %.2f; %.0f bytes per row in memory\n", raw[1],
+                    ours[1], ours[1] / raw[1], double(ds.table().memoryBytes()) / ds.recordCount());
+
+        // 3. CSV from memory vs psql \copy of the same query.
+        QTemporaryDir dir;
+        QElapsedTimer t;
+        t.start();
+        writeCsv(ds, dir.filePath(QStringLiteral("ours.csv")));
+        const double csvOurs = ms(t);
+        const ConnectionSettings s = server();
+        QProcess psql;
+        psql.setProcessEnvironment([&] {
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert(QStringLiteral("PGPASSFILE"), s.passfile);
+            return env;
+        }());
+        t.restart();
+        psql.start(QStringLiteral("psql"),
+                   {QStringLiteral("host=127.0.0.1 port=%1 dbname=%2 user=tez sslmode=require").arg(s.port).arg(s.database),
+                    QStringLiteral("-c"),
+                    QStringLiteral("\\copy (%1) to '%2' csv header")
+                        .arg(withDates(ds.sql(), from, to).simplified(), dir.filePath(QStringLiteral("psql.csv")))});
+        psql.waitForFinished(600000);
+        const double csvPsql = ms(t);
+        std::printf("3. CSV export of %d rows: ours %.0f ms from memory, psql \\copy %.0f ms: ratio %.2f%s\n",
+                    ds.recordCount(), csvOurs, csvPsql, csvOurs / csvPsql,
+                    psql.exitCode() == 0 ? "" : " (psql failed)");
+
+        // 4. Server time of the document list (default window) and the scan viewer's two queries.
+        TwDocumenteWMS browser(dm, services);
+        const std::vector<PgParam> listParams{pgParam(FieldKind::Date, to.addDays(-3)), pgParam(FieldKind::Text, QStringLiteral("PL1"))};
+        const double docList = executionMs(dm.conTez, translateNamedParameters(browser.dsDoc.sql()).sql, listParams);
+        TwVeziScanari viewer(dm, services);
+        const PgResultHandle someDoc = dm.conTez.exec(QStringLiteral(
+            "select data_doc::text, tip_doc, nr_doc from doc where data_doc = current_date - 1 and tip_doc = 'AVZ_C' limit 1"));
+        const std::vector<PgParam> key{pgParam(FieldKind::Date, QDate::fromString(QString::fromUtf8(PQgetvalue(someDoc.get(), 0, 0)), Qt::ISODate)),
+                                       pgParam(FieldKind::Text, QString::fromUtf8(PQgetvalue(someDoc.get(), 0, 1))),
+                                       pgParam(FieldKind::Text, QString::fromUtf8(PQgetvalue(someDoc.get(), 0, 2)))};
+        const double articles = executionMs(dm.conTez, translateNamedParameters(viewer.dsScanareStocDoc.sql()).sql, key);
+        const double scans = executionMs(dm.conTez, translateNamedParameters(viewer.dsDocPozMarfaTM.sql()).sql, key);
+        std::printf("4. server time: document list (3 days) %.1f ms; scan viewer articles %.1f ms, scans %.1f ms\n",
+                    docList, articles, scans);
+
+        // 5. A grid over the rows: first paint, then the end.
+        analysis.resize(1208, 518);
+        t.restart();
+        analysis.show();
+        analysis.grab();
+        const double firstPaint = ms(t);
+        t.restart();
+        analysis.form().Grid1->scrollToBottom();
+        analysis.grab();
+        const double toEnd = ms(t);
+        std::printf("5. grid of %d rows: first paint %.0f ms, scroll to the end %.0f ms\n", ds.recordCount(), firstPaint,
+                    toEnd);
+    } catch (const Error &e) {
+        std::fprintf(stderr, "app_bench: %s\n", e.what());
+        return 1;
+    }
+}
