@@ -195,17 +195,19 @@ void appendCell(Column &col, const char *s, int len)
     throw Error(QStringLiteral("cannot read the value '%1'").arg(QString::fromUtf8(s, len)));
 }
 
-// Row by row, as libpq lays the values out; texts get their arena sized first.
+// Row by row, as libpq lays the values out. Text arenas are sized from a
+// sample of the rows: a full pass over the lengths costs more than it saves.
 void fillTable(Table &table, const PGresult *r, const std::vector<int> &source, int rows)
 {
     const int columns = table.columnCount();
-    for (int c = 0; c < columns; ++c) {
+    const int sample = std::min(rows, 1024);
+    for (int c = 0; c < columns && sample > 0; ++c) {
         if (!isTextKind(table.column(c).kind()))
             continue;
         size_t bytes = 0;
-        for (int row = 0; row < rows; ++row)
+        for (int row = 0; row < sample; ++row)
             bytes += size_t(PQgetlength(r, row, source[size_t(c)]));
-        table.column(c).reserveText(bytes);
+        table.column(c).reserveText(bytes * size_t(rows) / size_t(sample) * 9 / 8);
     }
     for (int row = 0; row < rows; ++row) {
         for (int c = 0; c < columns; ++c) {
