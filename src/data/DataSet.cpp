@@ -45,12 +45,11 @@ void DataSet::close()
 void DataSet::setRows(Table table, int keepPosition)
 {
     // Check the filter against the new rows before anything changes.
-    const bool useFilter = filtered_ && !filterExpr_.isEmpty();
-    std::vector<uint32_t> rows = useFilter ? filterExpr_.select(table, caseInsensitive_) : std::vector<uint32_t>{};
+    std::vector<uint32_t> rows = selectRows(filterExpr_, table);
     emit aboutToReset();
     table_ = std::move(table);
     pending_.clear();
-    allRows_ = !useFilter;
+    allRows_ = !filtered_ || filterExpr_.isEmpty();
     visible_ = std::move(rows);
     setState(State::Browse);
     const int count = recordCount();
@@ -59,12 +58,12 @@ void DataSet::setRows(Table table, int keepPosition)
     emit afterScroll();
 }
 
-std::vector<uint32_t> DataSet::selectRows(const FilterExpr &expr) const
+std::vector<uint32_t> DataSet::selectRows(const FilterExpr &expr, const Table &table) const
 {
-    return filtered_ && !expr.isEmpty() ? expr.select(table_, caseInsensitive_) : std::vector<uint32_t>{};
+    return filtered_ && !expr.isEmpty() ? expr.select(table, caseInsensitive_) : std::vector<uint32_t>{};
 }
 
-void DataSet::applyFilter(int keepTableRow) { showRows(selectRows(filterExpr_), keepTableRow); }
+void DataSet::applyFilter(int keepTableRow) { showRows(selectRows(filterExpr_, table_), keepTableRow); }
 
 void DataSet::showRows(std::vector<uint32_t> rows, int keepTableRow)
 {
@@ -210,7 +209,7 @@ void DataSet::setFilter(const QString &text)
 {
     FilterExpr expr = FilterExpr::parse(text);
     // Evaluate first: a text the rows cannot take leaves the old filter in force.
-    std::vector<uint32_t> rows = isOpen() ? selectRows(expr) : std::vector<uint32_t>{};
+    std::vector<uint32_t> rows = isOpen() ? selectRows(expr, table_) : std::vector<uint32_t>{};
     if (state_ == State::Edit || state_ == State::Insert)
         post();
     filterText_ = text;

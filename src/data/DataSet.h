@@ -79,7 +79,7 @@ protected:
 
 private:
     void setState(State s);
-    std::vector<uint32_t> selectRows(const FilterExpr &expr) const;
+    std::vector<uint32_t> selectRows(const FilterExpr &expr, const Table &table) const;
     void applyFilter(int keepTableRow);
     void showRows(std::vector<uint32_t> rows, int keepTableRow);
     void requireEditing(const char *action) const;

@@ -12,7 +12,7 @@
 
 using namespace wms;
 
-TwVeziScanari::TwVeziScanari(TdmCon &dmCon, Services &services, QWidget *parent)
+TwVeziScanari::TwVeziScanari(TdmCon &dmCon, Services &, QWidget *parent)
     : QDialog(parent),
       dsScanareStocDoc(&dmCon.conTez, QStringLiteral("select * from o_q_scanare_stoc_doc(:pdatadoc, :ptipdoc, :pnrdoc);"),
                        {field("data_doc", FieldKind::Date, false, true), textField("tip_doc", 7, false, true),
@@ -36,8 +36,7 @@ TwVeziScanari::TwVeziScanari(TdmCon &dmCon, Services &services, QWidget *parent)
                        field("cant", FieldKind::Float, true), textField("emitent", 100, true),
                        textField("id_terminal", 50), textField("lot", 20), field("data_expirare", FieldKind::Date),
                        textField("articol", 200, true, true)}),
-      ui(std::make_unique<Ui::TwVeziScanari>()),
-      services_(services)
+      ui(std::make_unique<Ui::TwVeziScanari>())
 {
     ui->setupUi(this);
     setWindowModality(Qt::ApplicationModal);

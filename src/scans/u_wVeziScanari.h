@@ -49,7 +49,6 @@ private:
     void ButtonExportScanClick();
 
     std::unique_ptr<Ui::TwVeziScanari> ui;
-    wms::Services &services_;
     TmFilterDs *mFilterDs_ = nullptr;
     TwExportDataSet *wExportDataSet_ = nullptr;
 };

@@ -22,7 +22,6 @@ public:
     WmsApplication(int &argc, char **argv, Services &services);
 
     bool notify(QObject *receiver, QEvent *event) override;
-    Services &services() const { return services_; }
     // Shows an error as the handler does; for errors outside an event.
     void showError(const QString &message) const;
 
