@@ -141,6 +141,8 @@ TwDocumenteWMS::TwDocumenteWMS(TdmCon &dmCon, Services &services, QWidget *paren
       services_(services)
 {
     ui->setupUi(this);
+    ui->Label1->adjustSize(); // the two titles size themselves to their text
+    ui->Label3->adjustSize();
     ui->Splitter1->setSizes({704 - 81 - 264 - 10, 264});
     setUpGrid(ui->Grid1);
     setUpGrid(ui->Grid3);
