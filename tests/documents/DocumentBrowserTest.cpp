@@ -61,14 +61,8 @@ protected:
         return db.exec(QStringLiteral("select coalesce(data_listare::text, 'none') from doc where nr_doc = '%1'").arg(nr));
     }
 
-    static bool startClock()
-    {
-        testServices().clear();
-        testServices().clock = QDateTime(QDate(2024, 5, 11), QTime(14, 30, 15));
-        return true;
-    }
 
-    bool clockStarted = startClock(); // before the windows are created
+    bool clockStarted = testServices().startAt(QDateTime(QDate(2024, 5, 11), QTime(14, 30, 15))); // before the windows exist
     QTemporaryDir workDir;
     ScratchDatabase db{testFile(QStringLiteral("documents/listing_rules.sql"))};
     Program program{companySettings(db), testServices()};

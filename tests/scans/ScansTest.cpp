@@ -46,12 +46,6 @@ protected:
         testServices().clock = {};
     }
 
-    static bool startClock()
-    {
-        testServices().clear();
-        testServices().clock = QDateTime(QDate(2024, 5, 17), QTime(9, 0));
-        return true;
-    }
 
     void showViewer(const QDate &day, const char *tip, const char *nr)
     {
@@ -68,7 +62,7 @@ protected:
         QTest::mouseClick(analysis.form().Button1, Qt::LeftButton);
     }
 
-    bool clockStarted = startClock(); // before the windows are created
+    bool clockStarted = testServices().startAt(QDateTime(QDate(2024, 5, 17), QTime(9, 0))); // before the windows exist
     ScratchDatabase db{testFile(QStringLiteral("scans/scans.sql"))};
     Program program{companySettings(db), testServices()};
     TwVeziScanari &viewer = *program.wVeziScanari;

@@ -30,6 +30,15 @@ public:
         openedFiles.clear();
     }
 
+    // Starts a test afresh with the clock at this moment; true, so that a
+    // fixture can do it in a member initialiser, before its windows exist.
+    bool startAt(const QDateTime &moment)
+    {
+        clear();
+        clock = moment;
+        return true;
+    }
+
     QStringList messages, errors, proposedPaths, filters, openedFiles;
     std::optional<QString> saveAnswer;
     QDateTime clock;
