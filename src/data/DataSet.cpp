@@ -42,7 +42,7 @@ void DataSet::close()
     emit reset();
 }
 
-void DataSet::setRows(Table table, int keepPosition)
+void DataSet::setRows(Table table, int keepTableRow, int fallbackPosition)
 {
     // Check the filter against the new rows before anything changes.
     std::vector<uint32_t> rows = selectRows(filterExpr_, table);
@@ -52,8 +52,7 @@ void DataSet::setRows(Table table, int keepPosition)
     allRows_ = !filtered_ || filterExpr_.isEmpty();
     visible_ = std::move(rows);
     setState(State::Browse);
-    const int count = recordCount();
-    current_ = count == 0 ? -1 : std::clamp(keepPosition, 0, count - 1);
+    current_ = positionOf(keepTableRow, fallbackPosition);
     emit reset();
     emit afterScroll();
 }
@@ -70,17 +69,24 @@ void DataSet::showRows(std::vector<uint32_t> rows, int keepTableRow)
     emit aboutToReset();
     allRows_ = !filtered_ || filterExpr_.isEmpty();
     visible_ = std::move(rows);
-    const int count = recordCount();
-    current_ = count == 0 ? -1 : 0;
-    if (keepTableRow >= 0) {
-        if (allRows_)
-            current_ = keepTableRow;
-        else if (auto it = std::lower_bound(visible_.begin(), visible_.end(), uint32_t(keepTableRow));
-                 it != visible_.end() && *it == uint32_t(keepTableRow))
-            current_ = int(it - visible_.begin());
-    }
+    current_ = positionOf(keepTableRow, 0);
     emit reset();
     emit afterScroll();
+}
+
+int DataSet::positionOf(int keepTableRow, int fallbackPosition) const
+{
+    const int count = recordCount();
+    if (count == 0)
+        return -1;
+    if (keepTableRow >= 0 && allRows_ && keepTableRow < count)
+        return keepTableRow;
+    if (keepTableRow >= 0 && !allRows_) {
+        const auto it = std::lower_bound(visible_.begin(), visible_.end(), uint32_t(keepTableRow));
+        if (it != visible_.end() && *it == uint32_t(keepTableRow))
+            return int(it - visible_.begin());
+    }
+    return std::clamp(fallbackPosition, 0, count - 1);
 }
 
 void DataSet::moveTo(int row)

@@ -69,8 +69,9 @@ signals:
     void stateChanged();
 
 protected:
-    // Replaces the rows and opens; keeps the current position where it can.
-    void setRows(Table table, int keepPosition = 0);
+    // Replaces the rows and opens. The current record becomes the table row
+    // keepTableRow when it passes the filter, else the row at fallbackPosition.
+    void setRows(Table table, int keepTableRow = -1, int fallbackPosition = 0);
     // Called by post before the record is stored; throw to refuse it.
     virtual void writeUpdate(uint32_t /*tableRow*/, const std::vector<int> & /*changedColumns*/,
                              const std::vector<QVariant> & /*values*/) {}
@@ -82,6 +83,7 @@ private:
     std::vector<uint32_t> selectRows(const FilterExpr &expr, const Table &table) const;
     void applyFilter(int keepTableRow);
     void showRows(std::vector<uint32_t> rows, int keepTableRow);
+    int positionOf(int keepTableRow, int fallbackPosition) const;
     void requireEditing(const char *action) const;
 
     Table table_;

@@ -345,7 +345,21 @@ void ResultSet::refresh()
         return open();
     if (state() == State::Edit || state() == State::Insert)
         post();
-    setRows(fetch(), recNo());
+    // Stay on the same record when the rows have a key, else at the same place.
+    QVariantList key;
+    if (recNo() >= 0)
+        for (const QString &f : std::as_const(keyFields_))
+            key << value(f);
+    Table rows = fetch();
+    int keep = -1;
+    for (size_t r = 0; !key.isEmpty() && keep < 0 && r < rows.rowCount(); ++r) {
+        bool same = true;
+        for (qsizetype k = 0; same && k < key.size(); ++k)
+            same = rows.column(rows.indexOf(keyFields_[k])).value(r) == key[k];
+        if (same)
+            keep = int(r);
+    }
+    setRows(std::move(rows), keep, recNo());
 }
 
 void ResultSet::setUpdatingTable(const QString &table, const QStringList &keyFields)

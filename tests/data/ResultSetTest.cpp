@@ -104,6 +104,23 @@ TEST_F(ResultSetTest, RefreshAndReopenKeepTheFilter)
     EXPECT_EQ(docs.recordCount(), 4);
 }
 
+TEST_F(ResultSetTest, RefreshStaysOnTheSameRecordByItsKey)
+{
+    ResultSet docs(&db.connection(), QString::fromUtf8(docSql), docFields);
+    docs.setUpdatingTable(QStringLiteral("doc"), {"data_doc", "tip_doc", "nr_doc"});
+    docs.open();
+    docs.moveTo(1); // BT 2
+    db.exec(QStringLiteral("insert into doc (data_doc, tip_doc, nr_doc) values ('2024-01-01', 'BT', '0')"));
+    docs.refresh();
+    EXPECT_EQ(docs.recNo(), 2); // one row came in before it
+    EXPECT_EQ(docs.value(QStringLiteral("nr_doc")).toString(), QStringLiteral("2"));
+
+    db.exec(QStringLiteral("delete from doc where nr_doc = '2'"));
+    docs.refresh(); // gone: the same place instead
+    EXPECT_EQ(docs.recNo(), 2);
+    EXPECT_EQ(docs.value(QStringLiteral("nr_doc")).toString(), QStringLiteral("3"));
+}
+
 TEST_F(ResultSetTest, PostedEditUpdatesTheRowByItsKey)
 {
     ResultSet docs(&db.connection(), QString::fromUtf8(docSql), docFields);
