@@ -351,11 +351,14 @@ void ResultSet::refresh()
         for (const QString &f : std::as_const(keyFields_))
             key << value(f);
     Table rows = fetch();
+    std::vector<const Column *> keyColumns;
+    for (const QString &f : std::as_const(keyFields_))
+        keyColumns.push_back(&rows.column(rows.indexOf(f)));
     int keep = -1;
     for (size_t r = 0; !key.isEmpty() && keep < 0 && r < rows.rowCount(); ++r) {
         bool same = true;
         for (qsizetype k = 0; same && k < key.size(); ++k)
-            same = rows.column(rows.indexOf(keyFields_[k])).value(r) == key[k];
+            same = keyColumns[size_t(k)]->value(r) == key[k];
         if (same)
             keep = int(r);
     }
