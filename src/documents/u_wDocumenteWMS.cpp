@@ -207,9 +207,8 @@ void TwDocumenteWMS::Button1Click()
         dsDoc.setParam(QStringLiteral("pEuPL"), dmCon_.glEuPL); // taken once: one login per run
         dsDoc.open();
     }
-    if (dsDocPoz.isOpen())
-        dsDocPoz.refresh();
-    else
+    // Once open, the lines follow dsDoc: its refresh above has re-read them.
+    if (!dsDocPoz.isOpen())
         dsDocPoz.open();
 }
 
