@@ -17,4 +17,11 @@ private:
     QString message_;
 };
 
+// A read the user cancelled: the handler that asked for it stops there, and
+// the application's handler shows nothing.
+class Cancelled : public Error {
+public:
+    Cancelled() : Error(QStringLiteral("Cancelled")) {}
+};
+
 } // namespace wms

@@ -71,8 +71,12 @@ PgResultHandle Connection::exec(pg_conn *conn, const QByteArray &sql, const std:
         types.push_back(p.oid);
         values.push_back(p.isNull ? nullptr : p.text.constData());
     }
-    PgResultHandle res(PQexecParams(conn, sql.constData(), int(params.size()), types.data(), values.data(),
-                                    nullptr, nullptr, 0));
+    return checked(conn, PgResultHandle(PQexecParams(conn, sql.constData(), int(params.size()), types.data(),
+                                                     values.data(), nullptr, nullptr, 0)));
+}
+
+PgResultHandle Connection::checked(pg_conn *conn, PgResultHandle res)
+{
     if (!res)
         throw Error(messageOf(PQerrorMessage(conn)));
     const auto status = PQresultStatus(res.get());

@@ -40,6 +40,16 @@ struct ConnectionSettings {
     QString applicationName = QStringLiteral("wWmsXQ");
 };
 
+class BackgroundRead;
+
+// How the thread that asked for a read waits for it.
+class ReadWaiter {
+public:
+    virtual ~ReadWaiter() = default;
+    // Returns once the read has finished; it may cancel it first.
+    virtual void wait(BackgroundRead &read) = 0;
+};
+
 // A PostgreSQL connection in disconnected mode: each statement connects,
 // runs and disconnects; result sets keep their rows in memory.
 class Connection {
@@ -53,6 +63,9 @@ public:
     void setServer(const QString &host) { settings_.host = host; }
     void setPort(int port) { settings_.port = port; }
     void setDatabase(const QString &db) { settings_.database = db; }
+    // Reads wait through it; without one they block the calling thread.
+    void setReadWaiter(ReadWaiter *waiter) { readWaiter_ = waiter; }
+    ReadWaiter *readWaiter() const { return readWaiter_; }
 
     // A new open connection; throws Error with libpq's message when it fails.
     PgConnHandle connect() const;
@@ -64,8 +77,12 @@ public:
     // Runs on an open connection; throws Error on failure.
     static PgResultHandle exec(pg_conn *conn, const QByteArray &sql, const std::vector<PgParam> &params);
 
+    // The result itself, or Error with the server's message when it failed.
+    static PgResultHandle checked(pg_conn *conn, PgResultHandle res);
+
 private:
     ConnectionSettings settings_;
+    ReadWaiter *readWaiter_ = nullptr;
 };
 
 } // namespace wms

@@ -1,5 +1,6 @@
 #include "data/ResultSet.h"
 
+#include "data/BackgroundRead.h"
 #include "data/Error.h"
 
 #include <QTimeZone>
@@ -195,20 +196,10 @@ void appendCell(Column &col, const char *s, int len)
     throw Error(QStringLiteral("cannot read the value '%1'").arg(QString::fromUtf8(s, len)));
 }
 
-// Row by row, as libpq lays the values out. Text arenas are sized from a
-// sample of the rows: a full pass over the lengths costs more than it saves.
-void fillTable(Table &table, const PGresult *r, const std::vector<int> &source, int rows)
+void appendRows(Table &table, const PGresult *r, const std::vector<int> &source)
 {
     const int columns = table.columnCount();
-    const int sample = std::min(rows, 1024);
-    for (int c = 0; c < columns && sample > 0; ++c) {
-        if (!isTextKind(table.column(c).kind()))
-            continue;
-        size_t bytes = 0;
-        for (int row = 0; row < sample; ++row)
-            bytes += size_t(PQgetlength(r, row, source[size_t(c)]));
-        table.column(c).reserveText(bytes * size_t(rows) / size_t(sample) * 9 / 8);
-    }
+    const int rows = PQntuples(r);
     for (int row = 0; row < rows; ++row) {
         for (int c = 0; c < columns; ++c) {
             const int src = source[size_t(c)];
@@ -224,6 +215,85 @@ void fillTable(Table &table, const PGresult *r, const std::vector<int> &source, 
             }
         }
     }
+    table.commitRows(table.rowCount() + size_t(rows));
+}
+
+// The result's columns as the table's fields: the declared ones, each checked
+// against what the query returns, or else every column as it comes.
+Table tableFor(const PGresult *r, const FieldDefs &declared, std::vector<int> &source)
+{
+    const int columns = PQnfields(r);
+    FieldDefs defs;
+    source.clear();
+    if (declared.empty()) {
+        for (int i = 0; i < columns; ++i) {
+            defs.push_back(fieldFromResult(r, i));
+            source.push_back(i);
+        }
+        return Table(std::move(defs));
+    }
+    for (const FieldDef &d : declared) {
+        int found = -1;
+        for (int i = 0; i < columns && found < 0; ++i)
+            if (d.name.compare(QString::fromUtf8(PQfname(r, i)), Qt::CaseInsensitive) == 0)
+                found = i;
+        if (found < 0)
+            throw Error(QStringLiteral("Field '%1' not found in the query's result").arg(d.name));
+        if (!fits(d.kind, PQftype(r, found)))
+            throw Error(QStringLiteral("Field '%1' is declared as %2, but the query returns %3")
+                            .arg(d.name, kindName(d.kind), typeName(PQftype(r, found))));
+        defs.push_back(d);
+        source.push_back(found);
+    }
+    return Table(std::move(defs));
+}
+
+// The one result of the statement in flight.
+PgResultHandle takeResult(pg_conn *conn)
+{
+    PgResultHandle res(PQgetResult(conn));
+    while (PgResultHandle(PQgetResult(conn))) {
+    }
+    return Connection::checked(conn, std::move(res));
+}
+
+constexpr int batchRows = 10000;
+
+// The statement's rows in batches, through a cursor in a read-only
+// transaction, so that libpq never holds more than one batch; the next batch
+// is on its way while this one is stored.
+Table readRows(pg_conn *conn, const QByteArray &sql, const std::vector<PgParam> &params, const FieldDefs &declared,
+               BackgroundRead &read)
+{
+    Connection::exec(conn, "begin transaction read only", {});
+    // Plan for the whole result, as for a plain query, not for its first rows.
+    Connection::exec(conn, "set local cursor_tuple_fraction = 1", {});
+    Connection::exec(conn, "declare wms_rows no scroll cursor for " + sql, params);
+    const QByteArray fetchNext = "fetch forward " + QByteArray::number(batchRows) + " from wms_rows";
+    auto sendFetch = [&] {
+        if (!PQsendQuery(conn, fetchNext.constData()))
+            Connection::checked(conn, nullptr);
+    };
+    sendFetch();
+    Table table;
+    std::vector<int> source;
+    for (bool first = true;; first = false) {
+        const PgResultHandle batch = takeResult(conn);
+        if (read.isCancelled())
+            return {};
+        if (first)
+            table = tableFor(batch.get(), declared, source);
+        const int rows = PQntuples(batch.get());
+        const bool more = rows == batchRows;
+        if (more)
+            sendFetch();
+        appendRows(table, batch.get(), source);
+        read.addRows(rows);
+        if (!more)
+            break;
+    }
+    table.shrinkToFit();
+    return table;
 }
 
 QString placeholder(size_t number) { return QLatin1Char('$') + QString::number(number); }
@@ -296,37 +366,13 @@ Table ResultSet::fetch()
     values.reserve(params_.size());
     for (const auto &p : params_)
         values.push_back(pgParam(p.kind, p.value, p.typed));
-    const PgResultHandle res = connection_->exec(translated_.sql, values);
-    const PGresult *r = res.get();
-    const int columns = PQnfields(r);
-    const int rows = PQntuples(r);
-
-    FieldDefs defs;
-    std::vector<int> source;
-    if (declared_.empty()) {
-        for (int i = 0; i < columns; ++i) {
-            defs.push_back(fieldFromResult(r, i));
-            source.push_back(i);
-        }
-    } else {
-        for (const FieldDef &d : declared_) {
-            int found = -1;
-            for (int i = 0; i < columns && found < 0; ++i)
-                if (d.name.compare(QString::fromUtf8(PQfname(r, i)), Qt::CaseInsensitive) == 0)
-                    found = i;
-            if (found < 0)
-                throw Error(QStringLiteral("Field '%1' not found in the query's result").arg(d.name));
-            if (!fits(d.kind, PQftype(r, found)))
-                throw Error(QStringLiteral("Field '%1' is declared as %2, but the query returns %3")
-                                .arg(d.name, kindName(d.kind), typeName(PQftype(r, found))));
-            defs.push_back(d);
-            source.push_back(found);
-        }
-    }
-    Table table(std::move(defs));
-    table.reserve(size_t(rows));
-    fillTable(table, r, source, rows);
-    table.commitRows(size_t(rows));
+    Table table;
+    BackgroundRead read(*connection_, objectName(),
+                        [&table, sql = translated_.sql.toUtf8(), values = std::move(values),
+                         declared = declared_](pg_conn *conn, BackgroundRead &r) {
+                            table = readRows(conn, sql, values, declared, r);
+                        });
+    read.run();
     return table;
 }
 

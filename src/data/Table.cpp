@@ -46,6 +46,18 @@ void Column::reserve(size_t rows)
     }
 }
 
+void Column::shrinkToFit()
+{
+    null_.shrinkToFit();
+    i32_.shrinkToFit();
+    i64_.shrinkToFit();
+    f64_.shrinkToFit();
+    u8_.shrinkToFit();
+    textOffset_.shrinkToFit();
+    textLength_.shrinkToFit();
+    arena_.shrinkToFit();
+}
+
 void Column::push()
 {
     null_.push_back(0);
@@ -75,7 +87,7 @@ void Column::appendText(std::string_view v)
     push();
     textOffset_.back() = arena_.size();
     textLength_.back() = uint32_t(v.size());
-    arena_.append(v);
+    arena_.append(v.data(), v.size());
 }
 
 QVariant Column::value(size_t row) const
@@ -169,6 +181,12 @@ void Table::reserve(size_t rows)
 {
     for (auto &c : columns_)
         c.reserve(rows);
+}
+
+void Table::shrinkToFit()
+{
+    for (auto &c : columns_)
+        c.shrinkToFit();
 }
 
 size_t Table::memoryBytes() const

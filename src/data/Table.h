@@ -5,9 +5,14 @@
 #include <QDate>
 #include <QDateTime>
 #include <QVariant>
+#include <algorithm>
 #include <cstdint>
-#include <string>
+#include <cstdlib>
+#include <cstring>
+#include <new>
 #include <string_view>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace wms {
@@ -20,6 +25,87 @@ int64_t toMicros(const QDateTime &dateTime);
 QDateTime fromMicros(int64_t micros);
 constexpr int64_t microsPerDay = 86400LL * 1000000LL;
 
+// A growable array of plain values whose storage grows with realloc: a large
+// block is remapped instead of copied, and pages not yet written take no
+// memory, so filling it to a size not known in advance never holds two copies.
+template <typename T> class GrowBuffer {
+    static_assert(std::is_trivially_copyable_v<T>);
+
+public:
+    GrowBuffer() = default;
+    GrowBuffer(const GrowBuffer &other) { *this = other; }
+    GrowBuffer(GrowBuffer &&other) noexcept { swap(other); }
+    GrowBuffer &operator=(const GrowBuffer &other)
+    {
+        if (this != &other) {
+            size_ = 0;
+            append(other.data_, other.size_);
+        }
+        return *this;
+    }
+    GrowBuffer &operator=(GrowBuffer &&other) noexcept
+    {
+        swap(other);
+        return *this;
+    }
+    ~GrowBuffer() { std::free(data_); }
+
+    size_t size() const { return size_; }
+    size_t capacity() const { return capacity_; }
+    const T *data() const { return data_; }
+    T &operator[](size_t i) { return data_[i]; }
+    const T &operator[](size_t i) const { return data_[i]; }
+    T &back() { return data_[size_ - 1]; }
+
+    void push_back(T value)
+    {
+        if (size_ == capacity_)
+            grow(size_ + 1);
+        data_[size_++] = value;
+    }
+    void append(const T *values, size_t count)
+    {
+        if (size_ + count > capacity_)
+            grow(size_ + count);
+        if (count > 0)
+            std::memcpy(data_ + size_, values, count * sizeof(T));
+        size_ += count;
+    }
+    void reserve(size_t count)
+    {
+        if (count > capacity_)
+            setCapacity(count);
+    }
+    void shrinkToFit() { setCapacity(size_); }
+
+private:
+    void swap(GrowBuffer &other) noexcept
+    {
+        std::swap(data_, other.data_);
+        std::swap(size_, other.size_);
+        std::swap(capacity_, other.capacity_);
+    }
+    void grow(size_t needed) { setCapacity(std::max(needed, capacity_ * 2 + 64 / sizeof(T))); }
+    void setCapacity(size_t count)
+    {
+        if (count == capacity_)
+            return;
+        if (count == 0) {
+            std::free(data_);
+            data_ = nullptr;
+        } else if (void *grown = std::realloc(data_, count * sizeof(T))) {
+            data_ = static_cast<T *>(grown);
+        } else {
+            throw std::bad_alloc();
+        }
+        capacity_ = count;
+    }
+
+    T *data_ = nullptr;
+    size_t size_ = 0;
+    size_t capacity_ = 0;
+};
+
 // One typed column: a vector of the kind's own values, a null mask, and for
 // texts one UTF-8 arena with an offset and a length per row.
 class Column {
@@ -29,7 +115,7 @@ public:
     FieldKind kind() const { return kind_; }
     size_t size() const { return null_.size(); }
     void reserve(size_t rows);
-    void reserveText(size_t bytes) { arena_.reserve(arena_.size() + bytes); }
+    void shrinkToFit();
 
     bool isNull(size_t row) const { return null_[row] != 0; }
     int32_t int32At(size_t row) const { return i32_[row]; } // Integer, Date
@@ -55,14 +141,14 @@ private:
     void push();
 
     FieldKind kind_;
-    std::vector<uint8_t> null_;
-    std::vector<int32_t> i32_;
-    std::vector<int64_t> i64_;
-    std::vector<double> f64_;
-    std::vector<uint8_t> u8_;
-    std::vector<uint64_t> textOffset_;
-    std::vector<uint32_t> textLength_;
-    std::string arena_;
+    GrowBuffer<uint8_t> null_;
+    GrowBuffer<int32_t> i32_;
+    GrowBuffer<int64_t> i64_;
+    GrowBuffer<double> f64_;
+    GrowBuffer<uint8_t> u8_;
+    GrowBuffer<uint64_t> textOffset_;
+    GrowBuffer<uint32_t> textLength_;
+    GrowBuffer<char> arena_;
 };
 
 // Rows of typed columns, one column per field.
@@ -81,6 +167,7 @@ public:
     size_t appendRow(); // a row of no values; returns its index
     void commitRows(size_t rows) { rows_ = rows; } // after filling columns directly
     void reserve(size_t rows);
+    void shrinkToFit(); // once filled: gives back what growing set aside
     size_t memoryBytes() const;
 
 private:
