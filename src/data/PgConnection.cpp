@@ -61,18 +61,39 @@ PgConnHandle Connection::connect() const
     return conn;
 }
 
-PgResultHandle Connection::exec(pg_conn *conn, const QByteArray &sql, const std::vector<PgParam> &params)
-{
+namespace {
+
+// Parameters laid out as libpq takes them.
+struct ParamArrays {
+    explicit ParamArrays(const std::vector<PgParam> &params)
+    {
+        types.reserve(params.size());
+        values.reserve(params.size());
+        for (const auto &p : params) {
+            types.push_back(p.oid);
+            values.push_back(p.isNull ? nullptr : p.text.constData());
+        }
+    }
     std::vector<Oid> types;
     std::vector<const char *> values;
-    types.reserve(params.size());
-    values.reserve(params.size());
-    for (const auto &p : params) {
-        types.push_back(p.oid);
-        values.push_back(p.isNull ? nullptr : p.text.constData());
-    }
-    return checked(conn, PgResultHandle(PQexecParams(conn, sql.constData(), int(params.size()), types.data(),
-                                                     values.data(), nullptr, nullptr, 0)));
+};
+
+} // namespace
+
+PgResultHandle Connection::exec(pg_conn *conn, const QByteArray &sql, const std::vector<PgParam> &params)
+{
+    const ParamArrays p(params);
+    return checked(conn, PgResultHandle(PQexecParams(conn, sql.constData(), int(params.size()), p.types.data(),
+                                                     p.values.data(), nullptr, nullptr, 0)));
+}
+
+void Connection::sendRowByRow(pg_conn *conn, const QByteArray &sql, const std::vector<PgParam> &params)
+{
+    const ParamArrays p(params);
+    if (!PQsendQueryParams(conn, sql.constData(), int(params.size()), p.types.data(), p.values.data(), nullptr,
+                           nullptr, 0)
+        || !PQsetSingleRowMode(conn))
+        checked(conn, nullptr);
 }
 
 PgResultHandle Connection::checked(pg_conn *conn, PgResultHandle res)

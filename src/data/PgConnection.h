@@ -77,6 +77,10 @@ public:
     // Runs on an open connection; throws Error on failure.
     static PgResultHandle exec(pg_conn *conn, const QByteArray &sql, const std::vector<PgParam> &params);
 
+    // Sends one statement whose rows then come back one result each
+    // (PQgetResult); throws Error when it cannot be sent.
+    static void sendRowByRow(pg_conn *conn, const QByteArray &sql, const std::vector<PgParam> &params);
+
     // The result itself, or Error with the server's message when it failed.
     static PgResultHandle checked(pg_conn *conn, PgResultHandle res);
 

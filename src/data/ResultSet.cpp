@@ -248,50 +248,39 @@ Table tableFor(const PGresult *r, const FieldDefs &declared, std::vector<int> &s
     return Table(std::move(defs));
 }
 
-// The one result of the statement in flight.
-PgResultHandle takeResult(pg_conn *conn)
-{
-    PgResultHandle res(PQgetResult(conn));
-    while (PgResultHandle(PQgetResult(conn))) {
-    }
-    return Connection::checked(conn, std::move(res));
-}
-
-constexpr int batchRows = 10000;
-
-// The statement's rows in batches, through a cursor in a read-only
-// transaction, so that libpq never holds more than one batch; the next batch
-// is on its way while this one is stored.
+// The statement's rows as they arrive, in libpq's single-row mode, so that
+// libpq never holds more than one row. (Measured against a cursor read in
+// batches, this was the faster of the two: bench/open_bench.)
 Table readRows(pg_conn *conn, const QByteArray &sql, const std::vector<PgParam> &params, const FieldDefs &declared,
                BackgroundRead &read)
 {
-    Connection::exec(conn, "begin transaction read only", {});
-    // Plan for the whole result, as for a plain query, not for its first rows.
-    Connection::exec(conn, "set local cursor_tuple_fraction = 1", {});
-    Connection::exec(conn, "declare wms_rows no scroll cursor for " + sql, params);
-    const QByteArray fetchNext = "fetch forward " + QByteArray::number(batchRows) + " from wms_rows";
-    auto sendFetch = [&] {
-        if (!PQsendQuery(conn, fetchNext.constData()))
-            Connection::checked(conn, nullptr);
-    };
-    sendFetch();
+    Connection::sendRowByRow(conn, sql, params);
     Table table;
     std::vector<int> source;
-    for (bool first = true;; first = false) {
-        const PgResultHandle batch = takeResult(conn);
-        if (read.isCancelled())
-            return {};
-        if (first)
-            table = tableFor(batch.get(), declared, source);
-        const int rows = PQntuples(batch.get());
-        const bool more = rows == batchRows;
-        if (more)
-            sendFetch();
-        appendRows(table, batch.get(), source);
-        read.addRows(rows);
-        if (!more)
-            break;
+    bool described = false, complete = false;
+    constexpr qint64 reportEvery = 1024;
+    while (PgResultHandle res{PQgetResult(conn)}) {
+        // Every row is a result of its own; the last one has no rows, or is the error.
+        const bool row = PQresultStatus(res.get()) == PGRES_SINGLE_TUPLE;
+        if (!row)
+            res = Connection::checked(conn, std::move(res));
+        if (!described) {
+            table = tableFor(res.get(), declared, source);
+            described = true;
+        }
+        if (!row) {
+            complete = true;
+            continue;
+        }
+        appendRows(table, res.get(), source);
+        if (table.rowCount() % reportEvery == 0) {
+            read.addRows(reportEvery);
+            if (read.isCancelled())
+                return {};
+        }
     }
+    if (!complete) // the connection ended without the statement's end
+        Connection::checked(conn, nullptr);
     table.shrinkToFit();
     return table;
 }
