@@ -155,6 +155,8 @@ TdmCon::TdmCon(const Settings &settings, QObject *parent)
     dsAplicatieMobEmitent.declareParam(QStringLiteral("pAplicatieMob"), FieldKind::Text);
     dsAplicatieMobEmitent.declareParam(QStringLiteral("pEmitent"), FieldKind::Text);
     dsSuperLoginLogApl.setUpdatingTable(QStringLiteral("super_login_log_apl"), {});
+    for (Connection *c : {&conTez, &conTezMob, &conTezGen})
+        c->setReadWaiter(&readProgress_);
     DataModuleCreate(settings);
 }
 

@@ -2,6 +2,7 @@
 
 #include "data/PgConnection.h"
 #include "data/ResultSet.h"
+#include "ui/ReadProgress.h"
 
 #include <QObject>
 
@@ -16,6 +17,10 @@ class TdmCon : public QObject {
 public:
     explicit TdmCon(const wms::Settings &settings, QObject *parent = nullptr);
 
+private:
+    wms::ReadProgress readProgress_; // every read on the connections waits through it; outlives them
+
+public:
     wms::Connection conTez;    // company database; a login repoints it
     wms::Connection conTezMob; // registry
     wms::Connection conTezGen; // general database; no query runs on it

@@ -41,6 +41,8 @@ bool WmsApplication::notify(QObject *receiver, QEvent *event)
 {
     try {
         return QApplication::notify(receiver, event);
+    } catch (const Cancelled &) {
+        // the user asked for it: nothing to show
     } catch (const Error &e) {
         showError(e.message());
     } catch (const std::exception &e) {
