@@ -1,4 +1,6 @@
+#include "data/Error.h"
 #include "documents/u_wDocumenteWMS.h"
+#include "support/EventProbe.h"
 #include "login/u_dmCon.h"
 #include "support/TestDb.h"
 #include "support/TestServices.h"
@@ -8,6 +10,8 @@
 #include <QProcess>
 #include <libpq-fe.h>
 #include <QTcpServer>
+#include <QProgressDialog>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -94,4 +98,39 @@ TEST(ServerOutage, WindowStaysUsableAndReconnectsWhenTheServerIsBack)
     EXPECT_EQ(testServices().errors.size(), 2);
     EXPECT_EQ(QString::fromUtf8(PQgetvalue(company.exec(QStringLiteral("select count(*) from doc where data_listare is not null")).get(), 0, 0)),
               QStringLiteral("1"));
+}
+
+TEST(ServerOutage, ServerStoppedInTheMiddleOfAReadLeavesThePreviousRows)
+{
+    OwnServer server;
+    Settings settings = Settings::load(QStringLiteral("/nonexistent/wWmsXQ.ini"));
+    settings.conTez = server.settings(QStringLiteral("postgres"));
+    TdmCon dm(settings);
+    // With :pause on, the server stops sending at row 150,000 for half a minute.
+    ResultSet rs(&dm.conTez, QStringLiteral("select g, md5(g::text) as t from generate_series(1, 200000) g "
+                                           "where g < 150000 or pg_sleep(case when :pause then 30 else 0 end) is not null"));
+    rs.declareParam(QStringLiteral("pause"), FieldKind::Boolean);
+    rs.setParam(QStringLiteral("pause"), false);
+    rs.open();
+    rs.moveTo(7);
+    ASSERT_EQ(rs.recordCount(), 200000);
+
+    rs.setParam(QStringLiteral("pause"), true);
+    const auto rowsShown = [] {
+        const QProgressDialog *progress = visibleProgressWindow();
+        static const QRegularExpression count(QStringLiteral("^[1-9]"), QRegularExpression::MultilineOption);
+        return progress && count.match(progress->labelText()).hasMatch();
+    };
+    const auto stop = once(rowsShown, [&] { server.stop(); }); // some rows are in, the rest never come
+    QString message;
+    try {
+        rs.refresh();
+    } catch (const Error &e) {
+        message = e.message();
+    }
+    EXPECT_TRUE(message.contains(QLatin1String("terminating connection")) || message.contains(QLatin1String("closed the connection")))
+        << message.toStdString();
+    EXPECT_EQ(rs.recordCount(), 200000);
+    EXPECT_EQ(rs.recNo(), 7);
+    EXPECT_EQ(rs.value(QStringLiteral("g")).toInt(), 8);
 }

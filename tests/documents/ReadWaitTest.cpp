@@ -1,0 +1,166 @@
+// Reads that take a while, against the real server: a lock on the documents
+// holds the browser's read on the server for as long as the test wants.
+#include "app/Program.h"
+#include "data/BackgroundRead.h"
+#include "documents/u_wDocumenteWMS.h"
+#include "login/u_dmCon.h"
+#include "support/EventProbe.h"
+#include "support/TestDb.h"
+#include "support/TestServices.h"
+#include "ui_u_wDocumenteWMS.h"
+
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QTest>
+#include <gtest/gtest.h>
+#include <libpq-fe.h>
+
+using namespace wms;
+
+namespace {
+
+class ReadWaitTest : public ::testing::Test {
+protected:
+    ReadWaitTest()
+    {
+        actAsLoggedIn(program, QStringLiteral("PL1"));
+        // Should a cancel not reach the server, the read still ends, as an error.
+        db.exec(QStringLiteral("alter database %1 set lock_timeout = '10s'").arg(db.name()));
+    }
+
+    void search(const QDate &from)
+    {
+        form.DateEdit1->setDate(from);
+        QTest::mouseClick(form.Button1, Qt::LeftButton);
+    }
+
+    // Holds every read of the documents on the server until released.
+    void lockDocuments()
+    {
+        Connection::exec(locker.get(), "begin", {});
+        Connection::exec(locker.get(), "lock table doc in access exclusive mode", {});
+    }
+    void releaseDocuments() { Connection::exec(locker.get(), "commit", {}); }
+
+    // Server sessions on the company database besides the locker and the one asking.
+    int otherSessions()
+    {
+        return db.exec(QStringLiteral("select count(*) from pg_stat_activity where datname = current_database() "
+                                      "and pid <> pg_backend_pid() and pid <> %1")
+                           .arg(PQbackendPID(locker.get())))
+            .toInt();
+    }
+    // A session ends on the server a moment after its client closes it.
+    bool noOtherSessionWithin(int ms)
+    {
+        for (QDeadlineTimer deadline(ms); !deadline.hasExpired(); QTest::qWait(20))
+            if (otherSessions() == 0)
+                return true;
+        return otherSessions() == 0;
+    }
+
+    bool clockStarted = testServices().startAt(QDateTime(QDate(2024, 5, 11), QTime(14, 30, 15)));
+    ScratchDatabase db{testFile(QStringLiteral("documents/listing_rules.sql"))};
+    PgConnHandle locker = db.connection().connect();
+    Program program{companySettings(db), testServices()};
+    TwDocumenteWMS &browser = *program.wDocumenteWMS;
+    Ui::TwDocumenteWMS &form = browser.form();
+};
+
+} // namespace
+
+TEST_F(ReadWaitTest, CancelInTheProgressWindowKeepsWhatWasShownAndEndsTheStatement)
+{
+    search(QDate(2024, 5, 8));
+    browser.dsDoc.setFilter(QStringLiteral("tip_doc = 'AVZ_C'"));
+    browser.dsDoc.setFiltered(true);
+    browser.dsDoc.moveTo(2);
+    const int rows = browser.dsDoc.recordCount();
+    const QString current = browser.dsDoc.value(QStringLiteral("nr_doc")).toString();
+    const int lines = browser.dsDocPoz.recordCount();
+    ASSERT_EQ(rows, 5);
+
+    lockDocuments();
+    bool sawProgress = false;
+    const auto cancel = once([] { return visibleProgressWindow() != nullptr; }, [&] {
+        sawProgress = true;
+        QProgressDialog *progress = visibleProgressWindow();
+        EXPECT_TRUE(progress->isModal());
+        EXPECT_TRUE(progress->labelText().contains(QLatin1String("randuri citite"))) << progress->labelText().toStdString();
+        QTest::mouseClick(progress->findChild<QPushButton *>(), Qt::LeftButton);
+    });
+    search(QDate(2024, 5, 1)); // returns once the read is cancelled
+
+    EXPECT_TRUE(sawProgress);
+    EXPECT_TRUE(testServices().errors.isEmpty()) << testServices().errors.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(browser.dsDoc.recordCount(), rows);
+    EXPECT_EQ(browser.dsDoc.value(QStringLiteral("nr_doc")).toString(), current);
+    EXPECT_EQ(browser.dsDoc.filter(), QStringLiteral("tip_doc = 'AVZ_C'"));
+    EXPECT_EQ(browser.dsDocPoz.recordCount(), lines);
+    EXPECT_EQ(form.Grid1->model()->rowCount(), rows);
+    EXPECT_EQ(visibleProgressWindow(), nullptr);
+    EXPECT_TRUE(noOtherSessionWithin(5000)) << "the cancelled statement's session is still on the server";
+
+    releaseDocuments();
+    browser.dsDoc.setFiltered(false);
+    search(QDate(2024, 5, 1)); // the next read works
+    EXPECT_TRUE(testServices().errors.isEmpty());
+    EXPECT_GT(browser.dsDoc.recordCount(), rows);
+}
+
+TEST_F(ReadWaitTest, ClosingTheWindowDuringAReadCancelsItAndLeavesNoWorkerBehind)
+{
+    browser.show();
+    search(QDate(2024, 5, 8));
+    const int rows = browser.dsDoc.recordCount();
+    const int threads = threadCount();
+    lockDocuments();
+    QElapsedTimer waited;
+    waited.start();
+    const auto close = once([&] { return waited.elapsed() > 100; }, [&] { browser.close(); });
+    search(QDate(2024, 5, 1));
+
+    EXPECT_FALSE(browser.isVisible());
+    EXPECT_TRUE(testServices().errors.isEmpty()) << testServices().errors.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(browser.dsDoc.recordCount(), rows);
+    EXPECT_EQ(threadCount(), threads);
+    EXPECT_TRUE(noOtherSessionWithin(5000));
+    releaseDocuments();
+}
+
+TEST_F(ReadWaitTest, ErrorOfAReadReachesTheHandlerWithTheServersMessage)
+{
+    search(QDate(2024, 5, 8));
+    const int rows = browser.dsDoc.recordCount();
+    // A statement the server stops on its own is an error, not a cancel by the user.
+    lockDocuments();
+    Connection::exec(locker.get(), "set lock_timeout = 0", {});
+    db.exec(QStringLiteral("alter database %1 set lock_timeout = '200ms'").arg(db.name()));
+    search(QDate(2024, 5, 1));
+    ASSERT_EQ(testServices().errors.size(), 1);
+    EXPECT_EQ(testServices().errors[0], QStringLiteral("canceling statement due to lock timeout."));
+    EXPECT_EQ(browser.dsDoc.recordCount(), rows);
+    releaseDocuments();
+}
+
+TEST(ReadWait, ManyRowsArriveWhileTheEventLoopKeepsTurning)
+{
+    ScratchDatabase db;
+    Settings settings = companySettings(db);
+    TdmCon dm(settings);
+    // The rows come after a pause, so that the wait outlasts the progress window's delay.
+    ResultSet rs(&dm.conTez, QStringLiteral("with pause as (select pg_sleep(0.5)) "
+                                           "select g, md5(g::text) as t from pause, generate_series(1, 200000) g"));
+    int ticks = 0;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
+    ticker.start(10);
+    bool sawProgress = false;
+    const auto probe = once([] { return visibleProgressWindow() != nullptr; }, [&] { sawProgress = true; });
+    rs.open();
+    EXPECT_EQ(rs.recordCount(), 200000);
+    EXPECT_EQ(rs.value(QStringLiteral("t")).toString(), QStringLiteral("c4ca4238a0b923820dcc509a6f75849b"));
+    EXPECT_GT(ticks, 10); // the timer kept firing while the rows were read
+    EXPECT_TRUE(sawProgress);
+    EXPECT_EQ(visibleProgressWindow(), nullptr);
+}

@@ -1,0 +1,32 @@
+#include "support/EventProbe.h"
+
+#include "ui/ReadProgress.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QProgressDialog>
+
+QProgressDialog *visibleProgressWindow()
+{
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w->isVisible() && w->objectName() == QLatin1String(wms::ReadProgress::windowName()))
+            return qobject_cast<QProgressDialog *>(w);
+    return nullptr;
+}
+
+std::unique_ptr<QTimer> once(std::function<bool()> condition, std::function<void()> action)
+{
+    auto timer = std::make_unique<QTimer>();
+    timer->setInterval(10);
+    QTimer *t = timer.get();
+    QObject::connect(t, &QTimer::timeout, t, [t, condition = std::move(condition), action = std::move(action)] {
+        if (!condition())
+            return;
+        t->stop();
+        action();
+    });
+    timer->start();
+    return timer;
+}
+
+int threadCount() { return int(QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size()); }
