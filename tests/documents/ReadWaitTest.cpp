@@ -128,6 +128,22 @@ TEST_F(ReadWaitTest, ClosingTheWindowDuringAReadCancelsItAndLeavesNoWorkerBehind
     releaseDocuments();
 }
 
+TEST_F(ReadWaitTest, QuittingTheProgramDuringAReadCancelsIt)
+{
+    // Each test runs in a process of its own: the quit ends only this one.
+    const int threads = threadCount();
+    lockDocuments();
+    QElapsedTimer waited;
+    waited.start();
+    const auto quit = once([&] { return waited.elapsed() > 100; }, [] { QCoreApplication::exit(0); });
+    search(QDate(2024, 5, 1));
+    EXPECT_FALSE(browser.dsDoc.isOpen());
+    EXPECT_TRUE(testServices().errors.isEmpty()) << testServices().errors.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(threadCount(), threads);
+    EXPECT_TRUE(noOtherSessionWithin(5000));
+    releaseDocuments();
+}
+
 TEST_F(ReadWaitTest, ErrorOfAReadReachesTheHandlerWithTheServersMessage)
 {
     search(QDate(2024, 5, 8));

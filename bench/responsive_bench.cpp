@@ -1,0 +1,95 @@
+// How long the window stops answering while the delivery analysis over a
+// year opens on the large company (db/bench.sql): the largest gap between two
+// ticks of a 10 ms timer, with the read waited for as the program does it,
+// beside the same open blocking the window as it did before. Needs
+// scripts/bench (WMSXQ_TEST_PORT, WMSXQ_TEST_PASSFILE, WMSXQ_BENCH_DB).
+#include "data/Error.h"
+#include "login/u_dmCon.h"
+#include "scans/u_wWmsXqAnalizaLivrari.h"
+#include "ui/Services.h"
+#include "ui/Settings.h"
+#include "ui_u_wWmsXqAnalizaLivrari.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTimer>
+#include <cstdio>
+
+using namespace wms;
+
+namespace {
+
+ConnectionSettings server()
+{
+    ConnectionSettings s;
+    s.host = QStringLiteral("127.0.0.1");
+    s.port = qEnvironmentVariable("WMSXQ_TEST_PORT").toInt();
+    s.database = qEnvironmentVariable("WMSXQ_BENCH_DB");
+    s.user = QStringLiteral("tez");
+    s.sslMode = QStringLiteral("require");
+    s.passfile = qEnvironmentVariable("WMSXQ_TEST_PASSFILE");
+    return s;
+}
+
+struct Run {
+    double totalMs = 0, largestGapMs = 0;
+    int ticks = 0;
+};
+
+// Presses "Cauta" with a 10 ms timer running; the gaps between its ticks are
+// the times the event loop did not turn.
+Run search(TwWmsXqAnalizaLivrari &analysis)
+{
+    analysis.dsAnalizaLivrari.close();
+    Run run;
+    QElapsedTimer total, sinceTick;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        run.largestGapMs = std::max(run.largestGapMs, double(sinceTick.nsecsElapsed()) / 1e6);
+        sinceTick.restart();
+        ++run.ticks;
+    });
+    ticker.start(10);
+    total.start();
+    sinceTick.start();
+    analysis.form().Button1->click();
+    run.largestGapMs = std::max(run.largestGapMs, double(sinceTick.nsecsElapsed()) / 1e6); // up to the handler's end
+    run.totalMs = double(total.nsecsElapsed()) / 1e6;
+    return run;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    try {
+        Services services;
+        Settings settings = Settings::load(QStringLiteral("/nonexistent/wWmsXQ.ini"));
+        settings.conTez = server();
+        TdmCon dm(settings);
+        TwWmsXqAnalizaLivrari analysis(dm, services);
+        const QDate to = QDate::currentDate();
+        analysis.form().DateEditDataIncep->setDate(to.addYears(-1));
+        analysis.form().DateEditDataSf->setDate(to);
+        analysis.show();
+
+        const Run waited = search(analysis);
+        const int rows = analysis.dsAnalizaLivrari.recordCount();
+        ReadWaiter *waiter = dm.conTez.readWaiter();
+        dm.conTez.setReadWaiter(nullptr); // as before: the read blocks the window
+        const Run blocked = search(analysis);
+        dm.conTez.setReadWaiter(waiter);
+
+        std::printf("delivery analysis over a year, %d rows: largest gap of the event loop\n", rows);
+        std::printf("  waiting with the windows painting: %.0f ms (aim <= 100 ms) in %.0f ms, %d ticks\n",
+                    waited.largestGapMs, waited.totalMs, waited.ticks);
+        std::printf("  blocking, as before:               %.0f ms in %.0f ms, %d ticks\n", blocked.largestGapMs,
+                    blocked.totalMs, blocked.ticks);
+    } catch (const Error &e) {
+        std::fprintf(stderr, "responsive_bench: %s\n", e.what());
+        return 1;
+    }
+}
