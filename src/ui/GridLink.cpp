@@ -2,6 +2,7 @@
 
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QScopedValueRollback>
 #include <QTableView>
 
 namespace wms {
@@ -116,9 +117,8 @@ void GridLink::followDataSet()
     const QModelIndex current = grid_->currentIndex();
     if (row < 0 || (current.isValid() && current.row() == row))
         return;
-    syncing_ = true;
+    const QScopedValueRollback syncing(syncing_, true);
     grid_->setCurrentIndex(model_->index(row, current.isValid() ? current.column() : 0));
-    syncing_ = false;
 }
 
 void GridLink::followGrid()
@@ -128,9 +128,9 @@ void GridLink::followGrid()
     const QModelIndex current = grid_->currentIndex();
     if (!current.isValid())
         return;
-    syncing_ = true;
+    // A detail that follows may fail or be cancelled: the flag must not stay set.
+    const QScopedValueRollback syncing(syncing_, true);
     dataSet_->moveTo(current.row());
-    syncing_ = false;
 }
 
 void GridLink::hideColumn(int position) { grid_->setColumnHidden(position, true); }

@@ -34,11 +34,11 @@ protected:
         QTest::mouseClick(form.Button1, Qt::LeftButton);
     }
 
-    // Holds every read of the documents on the server until released.
-    void lockDocuments()
+    // Holds every read of the documents (or their lines) on the server until released.
+    void lockDocuments(const QByteArray &table = "doc")
     {
         Connection::exec(locker.get(), "begin", {});
-        Connection::exec(locker.get(), "lock table doc in access exclusive mode", {});
+        Connection::exec(locker.get(), "lock table " + table + " in access exclusive mode", {});
     }
     void releaseDocuments() { Connection::exec(locker.get(), "commit", {}); }
 
@@ -57,6 +57,17 @@ protected:
             if (otherSessions() == 0)
                 return true;
         return otherSessions() == 0;
+    }
+
+    // A click on the document's row, as the user moves.
+    void moveTo(const QString &nr)
+    {
+        for (int row = 0; row < browser.dsDoc.recordCount(); ++row)
+            if (browser.dsDoc.valueAt(row, 2).toString() == nr) {
+                const QModelIndex cell = form.Grid1->model()->index(row, 0);
+                form.Grid1->scrollTo(cell);
+                QTest::mouseClick(form.Grid1->viewport(), Qt::LeftButton, {}, form.Grid1->visualRect(cell).center());
+            }
     }
 
     bool clockStarted = testServices().startAt(QDateTime(QDate(2024, 5, 11), QTime(14, 30, 15)));
@@ -106,6 +117,31 @@ TEST_F(ReadWaitTest, CancelInTheProgressWindowKeepsWhatWasShownAndEndsTheStateme
     search(QDate(2024, 5, 1)); // the next read works
     EXPECT_TRUE(testServices().errors.isEmpty());
     EXPECT_GT(browser.dsDoc.recordCount(), rows);
+}
+
+TEST_F(ReadWaitTest, LinesFollowTheDocumentAgainAfterTheirReadWasCancelled)
+{
+    browser.show();
+    search(QDate(2024, 5, 8));
+    moveTo(QStringLiteral("A1"));
+    ASSERT_EQ(browser.dsDocPoz.recordCount(), 3);
+    lockDocuments("doc_poz");
+    const auto cancel = once([] { return visibleProgressWindow() != nullptr; },
+                             [] { QTest::mouseClick(visibleProgressWindow()->findChild<QPushButton *>(), Qt::LeftButton); });
+    moveTo(QStringLiteral("T1")); // its lines' read is cancelled: A1's stay
+    EXPECT_EQ(browser.dsDocPoz.recordCount(), 3);
+    releaseDocuments();
+
+    struct Step {
+        const char *nr;
+        int lines;
+    };
+    for (const Step &s : {Step{"N1", 2}, Step{"A1", 3}, Step{"T1", 1}}) {
+        moveTo(QString::fromUtf8(s.nr));
+        EXPECT_EQ(browser.dsDocPoz.recordCount(), s.lines) << s.nr;
+        EXPECT_EQ(browser.dsDocPoz.value(QStringLiteral("nr_doc")).toString(), QString::fromUtf8(s.nr));
+    }
+    EXPECT_TRUE(testServices().errors.isEmpty()) << testServices().errors.join(QLatin1Char('|')).toStdString();
 }
 
 TEST_F(ReadWaitTest, ClosingTheWindowDuringAReadCancelsItAndLeavesNoWorkerBehind)
