@@ -167,13 +167,15 @@ TEST_F(ReadWaitTest, ClosingTheWindowDuringAReadCancelsItAndLeavesNoWorkerBehind
 TEST_F(ReadWaitTest, QuittingTheProgramDuringAReadCancelsIt)
 {
     // Each test runs in a process of its own: the quit ends only this one.
+    search(QDate(2024, 5, 8));
+    const int rows = browser.dsDoc.recordCount();
     const int threads = threadCount();
     lockDocuments();
     QElapsedTimer waited;
     waited.start();
     const auto quit = once([&] { return waited.elapsed() > 100; }, [] { QCoreApplication::exit(0); });
     search(QDate(2024, 5, 1));
-    EXPECT_FALSE(browser.dsDoc.isOpen());
+    EXPECT_EQ(browser.dsDoc.recordCount(), rows);
     EXPECT_TRUE(testServices().errors.isEmpty()) << testServices().errors.join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(threadCount(), threads);
     EXPECT_TRUE(noOtherSessionWithin(5000));
