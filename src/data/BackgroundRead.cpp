@@ -3,6 +3,9 @@
 #include "data/Error.h"
 
 #include <libpq-fe.h>
+#ifdef __linux__
+#include <pthread.h>
+#endif
 
 namespace wms {
 
@@ -54,6 +57,9 @@ void BackgroundRead::join()
 
 void BackgroundRead::work()
 {
+#ifdef __linux__
+    pthread_setname_np(pthread_self(), readThreadName);
+#endif
     try {
         const PgConnHandle conn = connection_.connect();
         {

@@ -38,6 +38,9 @@ public:
     // Any thread: stops the read and asks the server to cancel its statement.
     void cancel();
 
+    // The worker thread's name, as the system shows it.
+    static constexpr const char *readThreadName = "wms-read";
+
     // For the work.
     void addRows(qint64 count) { rows_.fetch_add(count, std::memory_order_relaxed); }
 

@@ -149,17 +149,19 @@ TEST_F(ReadWaitTest, ClosingTheWindowDuringAReadCancelsItAndLeavesNoWorkerBehind
     browser.show();
     search(QDate(2024, 5, 8));
     const int rows = browser.dsDoc.recordCount();
-    const int threads = threadCount();
     lockDocuments();
     QElapsedTimer waited;
     waited.start();
-    const auto close = once([&] { return waited.elapsed() > 100; }, [&] { browser.close(); });
+    const auto close = once([&] { return waited.elapsed() > 100; }, [&] {
+        EXPECT_EQ(readThreadCount(), 1); // the read is on its way
+        browser.close();
+    });
     search(QDate(2024, 5, 1));
 
     EXPECT_FALSE(browser.isVisible());
     EXPECT_TRUE(testServices().errors.isEmpty()) << testServices().errors.join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(browser.dsDoc.recordCount(), rows);
-    EXPECT_EQ(threadCount(), threads);
+    EXPECT_EQ(readThreadCount(), 0);
     EXPECT_TRUE(noOtherSessionWithin(5000));
     releaseDocuments();
 }
@@ -169,15 +171,17 @@ TEST_F(ReadWaitTest, QuittingTheProgramDuringAReadCancelsIt)
     // Each test runs in a process of its own: the quit ends only this one.
     search(QDate(2024, 5, 8));
     const int rows = browser.dsDoc.recordCount();
-    const int threads = threadCount();
     lockDocuments();
     QElapsedTimer waited;
     waited.start();
-    const auto quit = once([&] { return waited.elapsed() > 100; }, [] { QCoreApplication::exit(0); });
+    const auto quit = once([&] { return waited.elapsed() > 100; }, [] {
+        EXPECT_EQ(readThreadCount(), 1);
+        QCoreApplication::exit(0);
+    });
     search(QDate(2024, 5, 1));
     EXPECT_EQ(browser.dsDoc.recordCount(), rows);
     EXPECT_TRUE(testServices().errors.isEmpty()) << testServices().errors.join(QLatin1Char('|')).toStdString();
-    EXPECT_EQ(threadCount(), threads);
+    EXPECT_EQ(readThreadCount(), 0);
     EXPECT_TRUE(noOtherSessionWithin(5000));
     releaseDocuments();
 }

@@ -1,9 +1,11 @@
 #include "support/EventProbe.h"
 
+#include "data/BackgroundRead.h"
 #include "ui/ReadProgress.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QProgressDialog>
 
 QProgressDialog *visibleProgressWindow()
@@ -29,4 +31,13 @@ std::unique_ptr<QTimer> once(std::function<bool()> condition, std::function<void
     return timer;
 }
 
-int threadCount() { return int(QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size()); }
+int readThreadCount()
+{
+    int count = 0;
+    for (const QString &task : QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile name(QStringLiteral("/proc/self/task/%1/comm").arg(task));
+        if (name.open(QIODevice::ReadOnly) && name.readAll().trimmed() == wms::BackgroundRead::readThreadName)
+            ++count;
+    }
+    return count;
+}

@@ -13,5 +13,5 @@ QProgressDialog *visibleProgressWindow();
 // as condition holds, polling every 10 ms until the returned timer goes.
 std::unique_ptr<QTimer> once(std::function<bool()> condition, std::function<void()> action);
 
-// Threads of this process, for checking that none is left behind.
-int threadCount();
+// Read workers of this process that are still there.
+int readThreadCount();
