@@ -2,11 +2,13 @@
 // side with the reference tools, in one run:
 //   1. the delivery analysis over a year: result set open vs raw libpq;
 //   3. CSV export of those rows from memory vs psql's \copy of the same query;
-//   4. server time (EXPLAIN ANALYZE) of the document list and the scan viewer;
+//   4. server time (EXPLAIN ANALYZE) of the document list, the text it was
+//      given beside the program's, and of the scan viewer;
 //   5. a grid over those rows: open to first paint, and scroll to the end.
 // Needs scripts/bench (WMSXQ_TEST_PORT, WMSXQ_TEST_PASSFILE, WMSXQ_BENCH_DB).
 #include "data/Error.h"
 #include "data/Export.h"
+#include "documents/GivenDocumentListSql.h"
 #include "documents/u_wDocumenteWMS.h"
 #include "login/u_dmCon.h"
 #include "scans/u_wVeziScanari.h"
@@ -50,6 +52,12 @@ QString withDates(QString sql, const QDate &from, const QDate &to)
 }
 
 double ms(const QElapsedTimer &t) { return double(t.nsecsElapsed()) / 1e6; }
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
 
 double executionMs(const Connection &c, const QString &sql, const std::vector<PgParam> &params)
 {
@@ -103,11 +111,10 @@ int main(int argc, char **argv)
             analysis.form().Button1->click();
             ours.push_back(ms(t));
         }
-        std::sort(raw.begin(), raw.end());
-        std::sort(ours.begin(), ours.end());
         std::printf("1. delivery analysis over a year: %d rows\n", ds.recordCount());
-        std::printf("   raw libpq %.0f ms, result set open %.0f ms: ratio %.2f; %.0f bytes per row in memory\n", raw[1],
-                    ours[1], ours[1] / raw[1], double(ds.table().memoryBytes()) / ds.recordCount());
+        std::printf("   raw libpq %.0f ms, result set open %.0f ms: ratio %.2f; %.0f bytes per row in memory\n",
+                    median(raw), median(ours), median(ours) / median(raw),
+                    double(ds.table().memoryBytes()) / ds.recordCount());
 
         // 3. CSV from memory vs psql \copy of the same query.
         QTemporaryDir dir;
@@ -134,10 +141,22 @@ int main(int argc, char **argv)
                     ds.recordCount(), csvOurs, csvPsql, csvOurs / csvPsql,
                     psql.exitCode() == 0 ? "" : " (psql failed)");
 
-        // 4. Server time of the document list (default window) and the scan viewer's two queries.
+        // 4. Server time of the document list (default window), the given text and the
+        // program's alternating, median of three; then the scan viewer's two queries.
         TwDocumenteWMS browser(dm, services);
-        const std::vector<PgParam> listParams{pgParam(FieldKind::Date, to.addDays(-3)), pgParam(FieldKind::Text, QStringLiteral("PL1"))};
-        const double docList = executionMs(dm.conTez, translateNamedParameters(browser.dsDoc.sql()).sql, listParams);
+        const auto docListMs = [&](const QString &sql) {
+            const TranslatedSql t = translateNamedParameters(sql);
+            std::vector<PgParam> params;
+            for (const QString &name : t.names)
+                params.push_back(name == QLatin1String("pDataIncep") ? pgParam(FieldKind::Date, to.addDays(-3))
+                                                                     : pgParam(FieldKind::Text, QStringLiteral("PL1")));
+            return executionMs(dm.conTez, t.sql, params);
+        };
+        std::vector<double> given, rewrite;
+        for (int round = 0; round < 3; ++round) {
+            given.push_back(docListMs(QString::fromUtf8(givenDocumentListSql)));
+            rewrite.push_back(docListMs(browser.dsDoc.sql()));
+        }
         TwVeziScanari viewer(dm, services);
         const PgResultHandle someDoc = dm.conTez.exec(QStringLiteral(
             "select data_doc::text, tip_doc, nr_doc from doc where data_doc = current_date - 1 and tip_doc = 'AVZ_C' limit 1"));
@@ -146,8 +165,9 @@ int main(int argc, char **argv)
                                        pgParam(FieldKind::Text, QString::fromUtf8(PQgetvalue(someDoc.get(), 0, 2)))};
         const double articles = executionMs(dm.conTez, translateNamedParameters(viewer.dsScanareStocDoc.sql()).sql, key);
         const double scans = executionMs(dm.conTez, translateNamedParameters(viewer.dsDocPozMarfaTM.sql()).sql, key);
-        std::printf("4. server time: document list (3 days) %.1f ms; scan viewer articles %.1f ms, scans %.1f ms\n",
-                    docList, articles, scans);
+        std::printf("4. server time: document list (3 days) given text %.1f ms, program's %.1f ms; "
+                    "scan viewer articles %.1f ms, scans %.1f ms\n",
+                    median(given), median(rewrite), articles, scans);
 
         // 5. A grid over the rows: first paint, then the end.
         analysis.resize(1208, 518);

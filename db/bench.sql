@@ -47,4 +47,4 @@ select 'T' || k, d.data_doc, d.tip_doc, d.nr_doc, (5940000000000 + 1 + (d.i * 7 
 from generate_series(1, :scans) k
 join bench_doc d on d.i = 1 + (k % :documents);
 
-analyze magazie, tip_doc, partener, articol, magazie_articol_locatie, doc, doc_poz, doc_creare, doc_poz_marfa_tm;
+vacuum analyze magazie, tip_doc, partener, articol, magazie_articol_locatie, doc, doc_poz, doc_creare, doc_poz_marfa_tm;

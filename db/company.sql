@@ -353,8 +353,9 @@ $$;
 
 -- Indexes, each for the queries it serves. The primary keys already serve:
 -- doc (data_doc, ...) the document list's "data_doc >= start" and every lookup
--- by document key; doc_poz (key, scv) the lines of a document, the picking
--- list and the stockable-line count; magazie_articol_locatie the locations view.
+-- by document key; doc_poz (key, scv) the lines of a document and the picking
+-- list; doc_creare (key, source key) the document list's supplier invoice of a
+-- receiving note, least first; magazie_articol_locatie the locations view.
 
 -- Scans by document key: "Scanat" (exists per document), the scan viewer's
 -- transaction list and o_q_scanare_stoc_doc; by document date, the delivery
@@ -365,11 +366,14 @@ create index doc_poz_marfa_tm_doc on doc_poz_marfa_tm (data_doc, tip_doc, nr_doc
 -- scans to articles, and o_q_scanare_stoc_doc.
 create index articol_cod_bare on articol (cod_bare);
 
--- The document list's receiving notes created from a supplier invoice.
-create index doc_creare_nir_din_factfi on doc_creare (data_doc, tip_doc, nr_doc)
-    where tip_doc = 'NIR' and tip_doc_sursa = 'FactFI';
+-- The document list's stockable-line count, per document: the articles of its
+-- lines read from the index alone, each looked up among the stockable ones.
+-- A hash lookup is the cheapest per line, and the count makes one per line.
+create index doc_poz_doc_articol on doc_poz (data_doc, tip_doc, nr_doc) include (articol);
+create index articol_stocabil on articol using hash (articol) where da_nu_stocabil;
 
--- The document list's inventories named as base of an inventory difference report.
+-- The document list's test, per inventory, whether an inventory difference
+-- report names it as its base.
 create index doc_pvc_baza on doc (data_doc_baza, tip_doc_baza, nr_doc_baza)
     where tip_doc = 'PVC+/-';
 

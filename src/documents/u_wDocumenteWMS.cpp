@@ -13,6 +13,11 @@ using namespace wms;
 
 namespace {
 
+// The documents of the work point from the start date on. What a row needs
+// beyond doc (its stockable-line count, its supplier invoice, whether an
+// inventory is closed) is looked up for that document by key, so a search
+// costs what its window holds, not what doc_poz, doc_creare and doc hold. The
+// indexes it relies on are at the end of db/company.sql.
 const char *docSql = R"(select doc.data_doc,
        doc.tip_doc,
        doc.nr_doc,
@@ -24,7 +29,7 @@ const char *docSql = R"(select doc.data_doc,
        doc.data_stoc,
        doc.data_listare,
 
-       dp_nr_poz_stocabile.nr_poz_stocabile,
+       poz.nr_poz_stocabile,
 
        nir_din_factfi.data_doc_sursa,
        nir_din_factfi.tip_doc_sursa,
@@ -32,51 +37,43 @@ const char *docSql = R"(select doc.data_doc,
 
        exists (select * from doc_poz_marfa_tm where data_doc = doc.data_doc and tip_doc = doc.tip_doc and nr_doc = doc.nr_doc) as are_scanari
 
-from doc left outer join magazie on doc.magazie_sursa = magazie.magazie
-         left outer join tip_doc on doc.tip_doc = tip_doc.tip_doc
-         left outer join (
-                          select distinct on (data_doc, tip_doc, nr_doc)
-                                 data_doc,
-                                 tip_doc,
-                                 nr_doc,
-                                 data_doc_sursa,
-                                 tip_doc_sursa,
-                                 nr_doc_sursa
-                          from doc_creare
-                          where tip_doc = 'NIR'
-                            and tip_doc_sursa = 'FactFI'
-                         ) as nir_din_factfi on doc.data_doc = nir_din_factfi.data_doc
-                                            and doc.tip_doc  = nir_din_factfi.tip_doc
-                                            and doc.nr_doc   = nir_din_factfi.nr_doc
-         left outer join (
-                          select doc_poz.data_doc,
-                                 doc_poz.tip_doc,
-                                 doc_poz.nr_doc,
-                                 count(*) as nr_poz_stocabile
-                          from doc_poz left outer join articol on doc_poz.articol = articol.articol
-                          where articol.da_nu_stocabil
-                          group by doc_poz.data_doc,
-                                   doc_poz.tip_doc,
-                                   doc_poz.nr_doc
-                         ) as dp_nr_poz_stocabile on doc.data_doc = dp_nr_poz_stocabile.data_doc
-                                                 and doc.tip_doc  = dp_nr_poz_stocabile.tip_doc
-                                                 and doc.nr_doc   = dp_nr_poz_stocabile.nr_doc
+from doc join magazie on magazie.magazie = doc.magazie_sursa
+         -- NULL, not 0, when the document has no stockable line
+         cross join lateral (
+             select nullif(count(*), 0) as nr_poz_stocabile
+             from doc_poz join articol on articol.articol = doc_poz.articol
+             where doc_poz.data_doc = doc.data_doc
+               and doc_poz.tip_doc  = doc.tip_doc
+               and doc_poz.nr_doc   = doc.nr_doc
+               and articol.da_nu_stocabil
+         ) as poz
+         -- a receiving note's supplier invoice, of several the least by key;
+         -- other types have none and skip the lookup
+         left join lateral (
+             select data_doc_sursa, tip_doc_sursa, nr_doc_sursa
+             from doc_creare
+             where doc.tip_doc = 'NIR'
+               and doc_creare.data_doc = doc.data_doc
+               and doc_creare.tip_doc  = doc.tip_doc
+               and doc_creare.nr_doc   = doc.nr_doc
+               and doc_creare.tip_doc_sursa = 'FactFI'
+             order by data_doc_sursa, nr_doc_sursa
+             limit 1
+         ) as nir_din_factfi on true
 where doc.data_doc >= :pDataIncep
   and doc.tip_doc in ('AVZ_C', 'FactCI', 'BT', 'NIR', 'Inv', 'InvPret')
-  and case when doc.tip_doc in ('AVZ_C', 'FactCI', 'BT', 'NIR') and doc.data_stoc is null then false else true end
+  and (doc.data_stoc is not null or doc.tip_doc in ('Inv', 'InvPret'))
   and doc.data_anulare is null
-  and case when doc.tip_doc = 'NIR' and nir_din_factfi.data_doc is null then false else true end
-  and case when doc.tip_doc in ('AVZ_C', 'FactCI') and dp_nr_poz_stocabile.nr_poz_stocabile is null then false else true end
-  and case when doc.tip_doc = 'FactCI' and doc.tip_doc_fel = 'Marfa din aviz' then false else true end
-  and case when doc.tip_doc in ('Inv', 'InvPret') and (doc.data_doc, doc.tip_doc, doc.nr_doc) in (select distinct on (data_doc_baza, tip_doc_baza, nr_doc_baza)
-                                                                 data_doc_baza,
-                                                                 tip_doc_baza,
-                                                                 nr_doc_baza
-                                                    from doc
-                                                    where tip_doc = 'PVC+/-'
-                                                      and data_doc_baza is not null
-                                                      and tip_doc_baza  is not null
-                                                      and nr_doc_baza   is not null) then false else true end
+  and (doc.tip_doc <> 'NIR' or nir_din_factfi.data_doc_sursa is not null)
+  and (doc.tip_doc not in ('AVZ_C', 'FactCI') or poz.nr_poz_stocabile is not null)
+  and (doc.tip_doc <> 'FactCI' or doc.tip_doc_fel is distinct from 'Marfa din aviz') -- listed when of no kind
+  -- an inventory closed by an inventory difference report is done
+  and (doc.tip_doc not in ('Inv', 'InvPret')
+       or not exists (select * from doc pvc
+                      where pvc.tip_doc = 'PVC+/-'
+                        and pvc.data_doc_baza = doc.data_doc
+                        and pvc.tip_doc_baza  = doc.tip_doc
+                        and pvc.nr_doc_baza   = doc.nr_doc))
   and magazie.eu_punct_lucru = :pEuPL
 order by doc.data_doc desc,
          doc.tip_doc,
