@@ -2,7 +2,8 @@
 
 #include "data/Error.h"
 
-#include <QSaveFile>
+#include "data/WholeFile.h"
+
 #include <charconv>
 #include <cmath>
 
@@ -10,15 +11,10 @@ namespace wms {
 
 namespace {
 
-// Output in large blocks through a file that appears only when committed.
+// Output in large blocks through a file that appears only when whole.
 class BlockWriter {
 public:
-    explicit BlockWriter(const QString &path) : file_(path)
-    {
-        if (!file_.open(QIODevice::WriteOnly))
-            fail();
-        buffer_.reserve(blockSize + 4096);
-    }
+    explicit BlockWriter(const QString &path) : file_(path) { buffer_.reserve(blockSize + 4096); }
     std::string &buffer() { return buffer_; }
     void maybeFlush()
     {
@@ -28,21 +24,18 @@ public:
     void commit()
     {
         flush();
-        if (!file_.commit())
-            fail();
+        file_.commit();
     }
 
 private:
     static constexpr size_t blockSize = 1 << 20;
     void flush()
     {
-        if (!buffer_.empty() && file_.write(buffer_.data(), qint64(buffer_.size())) != qint64(buffer_.size()))
-            fail();
+        file_.write(buffer_.data(), qint64(buffer_.size()));
         buffer_.clear();
     }
-    [[noreturn]] void fail() { throw Error(QStringLiteral("Cannot write %1: %2").arg(file_.fileName(), file_.errorString())); }
 
-    QSaveFile file_;
+    WholeFile file_;
     std::string buffer_;
 };
 

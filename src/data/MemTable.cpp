@@ -1,12 +1,12 @@
 #include "data/MemTable.h"
 
 #include "data/Error.h"
+#include "data/WholeFile.h"
 
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 
 namespace wms {
 
@@ -162,12 +162,7 @@ void MemTable::saveToFile(const QString &path)
 {
     if (state() == State::Edit || state() == State::Insert)
         post();
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        throw Error(QStringLiteral("Cannot write %1: %2").arg(path, file.errorString()));
-    file.write(toJson());
-    if (!file.commit())
-        throw Error(QStringLiteral("Cannot write %1: %2").arg(path, file.errorString()));
+    writeWholeFile(path, toJson());
 }
 
 void MemTable::loadFromFile(const QString &path)

@@ -1,11 +1,11 @@
 #include "documents/u_mProcList.h"
 
 #include "data/Error.h"
+#include "data/WholeFile.h"
 #include "data/TextForms.h"
 #include "login/u_dmCon.h"
 #include "ui_u_mProcList.h"
 
-#include <QSaveFile>
 
 using namespace wms;
 
@@ -128,10 +128,6 @@ bool TmProcList::printDocWMS_HTML(const QDate &pDataDoc, const QString &pTipDoc,
     if (dsPrintDoc.isEmpty())
         return false;
 
-    // Written beside the target and renamed: a failed write never leaves half a page.
-    QSaveFile file(pageFileName);
-    const QByteArray bytes = pageHtml().toUtf8();
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        throw Error(QStringLiteral("Cannot write %1: %2").arg(pageFileName, file.errorString()));
+    writeWholeFile(pageFileName, pageHtml().toUtf8()); // a failed write never leaves half a page
     return true;
 }
