@@ -4,17 +4,20 @@
 #include "documents/u_wDocumenteWMS.h"
 #include "login/u_dmCon.h"
 #include "login/u_mLogin.h"
+#include "ui/Handlers.h"
 #include "ui_u_wMenuWMS.h"
 
 #include <QApplication>
 #include <QKeyEvent>
 
+using wms::connectHandler;
+
 TwMenuWMS::TwMenuWMS(Program &program, QWidget *parent)
     : QWidget(parent), ui(std::make_unique<Ui::TwMenuWMS>()), program_(program)
 {
     ui->setupUi(this);
-    connect(ui->ButtonLogin, &QPushButton::clicked, this, &TwMenuWMS::ButtonLoginClick);
-    connect(ui->Button1, &QPushButton::clicked, this, &TwMenuWMS::Button1Click);
+    connectHandler(ui->ButtonLogin, &QPushButton::clicked, this, &TwMenuWMS::ButtonLoginClick);
+    connectHandler(ui->Button1, &QPushButton::clicked, this, &TwMenuWMS::Button1Click);
     FormCreate();
 }
 
@@ -32,7 +35,7 @@ void TwMenuWMS::ButtonLoginClick()
     TmLogin &login = *program_.mLogin;
     // The completion runs once, when this showing of the login window ends.
     auto connection = std::make_shared<QMetaObject::Connection>();
-    *connection = connect(&login, &QDialog::finished, this, [this, connection](int result) {
+    *connection = connectHandler(&login, &QDialog::finished, this, [this, connection](int result) {
         disconnect(*connection);
         loginClosed(result);
     });

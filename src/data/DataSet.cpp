@@ -54,7 +54,24 @@ void DataSet::setRows(Table table, int keepTableRow, int fallbackPosition)
     setState(State::Browse);
     current_ = positionOf(keepTableRow, fallbackPosition);
     emit reset();
+    scrolled();
+}
+
+void DataSet::scrolled()
+{
     emit afterScroll();
+    // Details run here rather than from the signal, so that an error of
+    // theirs reaches whoever moved this data set.
+    for (const QPointer<DataSet> &detail : std::vector(details_))
+        if (detail)
+            detail->followMaster();
+}
+
+void DataSet::addDetail(DataSet *detail) { details_.emplace_back(detail); }
+
+void DataSet::removeDetail(DataSet *detail)
+{
+    std::erase_if(details_, [detail](const QPointer<DataSet> &d) { return !d || d == detail; });
 }
 
 std::vector<uint32_t> DataSet::selectRows(const FilterExpr &expr, const Table &table) const
@@ -71,7 +88,7 @@ void DataSet::showRows(std::vector<uint32_t> rows, int keepTableRow)
     visible_ = std::move(rows);
     current_ = positionOf(keepTableRow, 0);
     emit reset();
-    emit afterScroll();
+    scrolled();
 }
 
 int DataSet::positionOf(int keepTableRow, int fallbackPosition) const
@@ -100,7 +117,7 @@ void DataSet::moveTo(int row)
     if (state_ == State::Edit || state_ == State::Insert)
         post();
     current_ = row;
-    emit afterScroll();
+    scrolled();
 }
 
 QVariant DataSet::value(int column) const
@@ -228,17 +245,19 @@ void DataSet::setFiltered(bool on)
 {
     if (filtered_ == on)
         return;
-    filtered_ = on;
-    try {
-        if (isOpen()) {
-            if (state_ == State::Edit || state_ == State::Insert)
-                post();
-            applyFilter(-1);
-        }
-    } catch (...) {
-        filtered_ = !on; // undo the switch, then report
-        throw;
+    if (!isOpen()) {
+        filtered_ = on;
+        return;
     }
+    // Evaluate first: a filter the rows cannot take leaves the switch as it
+    // was. Once the rows are shown, an error of a detail that follows them
+    // changes nothing of this.
+    std::vector<uint32_t> rows =
+        on && !filterExpr_.isEmpty() ? filterExpr_.select(table_, caseInsensitive_) : std::vector<uint32_t>{};
+    if (state_ == State::Edit || state_ == State::Insert)
+        post();
+    filtered_ = on;
+    showRows(std::move(rows), -1);
 }
 
 void DataSet::setFilterCaseInsensitive(bool on)

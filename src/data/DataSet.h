@@ -4,6 +4,7 @@
 #include "data/Table.h"
 
 #include <QObject>
+#include <QPointer>
 #include <optional>
 
 namespace wms {
@@ -61,6 +62,11 @@ public:
     void setFilterCaseInsensitive(bool on);
     bool filterCaseInsensitive() const { return caseInsensitive_; }
 
+    // Details follow this data set's current record: after afterScroll, each
+    // one's followMaster() runs, and an error of theirs reaches the caller.
+    void addDetail(DataSet *detail);
+    void removeDetail(DataSet *detail);
+
 signals:
     void afterScroll();
     void aboutToReset();
@@ -77,9 +83,11 @@ protected:
                              const std::vector<QVariant> & /*values*/) {}
     virtual void writeInsert(const std::vector<int> & /*setColumns*/, const std::vector<QVariant> & /*values*/) {}
     void setFieldsOnly(FieldDefs fields) { table_ = Table(std::move(fields)); }
+    virtual void followMaster() {}
 
 private:
     void setState(State s);
+    void scrolled();
     std::vector<uint32_t> selectRows(const FilterExpr &expr, const Table &table) const;
     void applyFilter(int keepTableRow);
     void showRows(std::vector<uint32_t> rows, int keepTableRow);
@@ -97,6 +105,7 @@ private:
     FilterExpr filterExpr_;
     bool filtered_ = false;
     bool caseInsensitive_ = false;
+    std::vector<QPointer<DataSet>> details_;
 };
 
 } // namespace wms

@@ -409,11 +409,11 @@ void ResultSet::setUpdatingTable(const QString &table, const QStringList &keyFie
 void ResultSet::setMaster(DataSet *master, const QStringList &fields)
 {
     if (master_)
-        disconnect(master_, nullptr, this, nullptr);
+        master_->removeDetail(this);
     master_ = master;
     masterFields_ = fields;
     if (master_)
-        connect(master_, &DataSet::afterScroll, this, &ResultSet::masterMoved);
+        master_->addDetail(this);
 }
 
 void ResultSet::takeMasterValues()
@@ -429,7 +429,7 @@ void ResultSet::takeMasterValues()
     }
 }
 
-void ResultSet::masterMoved()
+void ResultSet::followMaster()
 {
     if (!isOpen())
         return;

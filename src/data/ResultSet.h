@@ -40,6 +40,7 @@ public:
     void setMaster(DataSet *master, const QStringList &fields);
 
 protected:
+    void followMaster() override;
     void writeUpdate(uint32_t tableRow, const std::vector<int> &columns, const std::vector<QVariant> &values) override;
     void writeInsert(const std::vector<int> &columns, const std::vector<QVariant> &values) override;
 
@@ -48,7 +49,6 @@ private:
     const Param &findParam(const QString &name) const;
     Table fetch();
     void takeMasterValues();
-    void masterMoved();
     void requireWritable() const;
 
     Connection *connection_ = nullptr;

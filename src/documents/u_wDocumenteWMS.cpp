@@ -6,6 +6,7 @@
 #include "scans/u_wVeziScanari.h"
 #include "scans/u_wWmsXqAnalizaLivrari.h"
 #include "tools/u_mFilterDs.h"
+#include "ui/Handlers.h"
 #include "ui/Services.h"
 #include "ui_u_wDocumenteWMS.h"
 
@@ -170,14 +171,14 @@ TwDocumenteWMS::TwDocumenteWMS(TdmCon &dmCon, Services &services, QWidget *paren
     LinkGridToDataSourceBindSourceDB32 = std::make_unique<GridLink>(
         ui->Grid3, &dsDocPoz, std::vector<GridColumn>{{"scv", {}, 35}, {"articol", {}, 600}, {"cant", {}, 80}});
 
-    connect(&dsDoc, &DataSet::afterScroll, this, &TwDocumenteWMS::dsDocAfterScroll);
-    connect(ui->Button1, &QPushButton::clicked, this, &TwDocumenteWMS::Button1Click);
-    connect(ui->Button2, &QPushButton::clicked, this, &TwDocumenteWMS::Button2Click);
-    connect(ui->Button3, &QPushButton::clicked, this, &TwDocumenteWMS::Button3Click);
-    connect(ui->Button4, &QPushButton::clicked, this, &TwDocumenteWMS::Button4Click);
-    connect(ui->ButtonFilter, &QPushButton::clicked, this, &TwDocumenteWMS::ButtonFilterClick);
-    connect(ui->ButtonVeziScanari, &QPushButton::clicked, this, &TwDocumenteWMS::ButtonVeziScanariClick);
-    connect(ui->ButtonAnalizaLivrari, &QPushButton::clicked, this, &TwDocumenteWMS::ButtonAnalizaLivrariClick);
+    connectHandler(&dsDoc, &DataSet::afterScroll, this, &TwDocumenteWMS::dsDocAfterScroll);
+    connectHandler(ui->Button1, &QPushButton::clicked, this, &TwDocumenteWMS::Button1Click);
+    connectHandler(ui->Button2, &QPushButton::clicked, this, &TwDocumenteWMS::Button2Click);
+    connectHandler(ui->Button3, &QPushButton::clicked, this, &TwDocumenteWMS::Button3Click);
+    connectHandler(ui->Button4, &QPushButton::clicked, this, &TwDocumenteWMS::Button4Click);
+    connectHandler(ui->ButtonFilter, &QPushButton::clicked, this, &TwDocumenteWMS::ButtonFilterClick);
+    connectHandler(ui->ButtonVeziScanari, &QPushButton::clicked, this, &TwDocumenteWMS::ButtonVeziScanariClick);
+    connectHandler(ui->ButtonAnalizaLivrari, &QPushButton::clicked, this, &TwDocumenteWMS::ButtonAnalizaLivrariClick);
     ui->Button1->setFocus();
     FormCreate();
 }

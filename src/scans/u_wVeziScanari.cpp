@@ -5,6 +5,7 @@
 #include "login/u_dmCon.h"
 #include "tools/u_mFilterDs.h"
 #include "tools/u_wExportDataSet.h"
+#include "ui/Handlers.h"
 #include "ui_u_wVeziScanari.h"
 
 #include <QResizeEvent>
@@ -60,17 +61,17 @@ TwVeziScanari::TwVeziScanari(TdmCon &dmCon, Services &, QWidget *parent)
         grid->horizontalHeader()->setSectionsMovable(true);
 
     // A refresh runs with the key handed in, not with what the edits hold.
-    connect(ui->Button1, &QPushButton::clicked, this, [this] {
+    connectHandler(ui->Button1, &QPushButton::clicked, this, [this] {
         if (dsScanareStocDoc.isOpen())
             dsScanareStocDoc.refresh();
     });
-    connect(ui->Button2, &QPushButton::clicked, this, [this] {
+    connectHandler(ui->Button2, &QPushButton::clicked, this, [this] {
         if (dsDocPozMarfaTM.isOpen())
             dsDocPozMarfaTM.refresh();
     });
-    connect(ui->ButtonFilter, &QPushButton::clicked, this, &TwVeziScanari::ButtonFilterClick);
-    connect(ui->ButtonFilterScan, &QPushButton::clicked, this, &TwVeziScanari::ButtonFilterScanClick);
-    connect(ui->ButtonExportScan, &QPushButton::clicked, this, &TwVeziScanari::ButtonExportScanClick);
+    connectHandler(ui->ButtonFilter, &QPushButton::clicked, this, &TwVeziScanari::ButtonFilterClick);
+    connectHandler(ui->ButtonFilterScan, &QPushButton::clicked, this, &TwVeziScanari::ButtonFilterScanClick);
+    connectHandler(ui->ButtonExportScan, &QPushButton::clicked, this, &TwVeziScanari::ButtonExportScanClick);
 }
 
 TwVeziScanari::~TwVeziScanari() = default;
@@ -85,7 +86,7 @@ void TwVeziScanari::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
     if (!event->spontaneous())
-        FormShow();
+        runHandler([this] { FormShow(); });
 }
 
 // The upper grid keeps its height; the lower one grows with the window.

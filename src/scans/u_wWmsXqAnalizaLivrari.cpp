@@ -4,6 +4,7 @@
 #include "login/u_dmCon.h"
 #include "tools/u_mFilterDs.h"
 #include "tools/u_wExportDataSet.h"
+#include "ui/Handlers.h"
 #include "ui/Services.h"
 #include "ui_u_wWmsXqAnalizaLivrari.h"
 
@@ -73,9 +74,9 @@ TwWmsXqAnalizaLivrari::TwWmsXqAnalizaLivrari(TdmCon &dmCon, Services &services, 
                                 {"tip_doc", {}, 80}, {"nr_doc", {}, 90}, {"tip_doc_fel", {}, 80},
                                 {"data_anulare", {}, 80}, {"magazie_sursa", {}, 85}, {"magazie_dest", {}, 85},
                                 {"cant", {}, 50}, {"stoc_intrare", {}, 70}, {"stoc_iesire", {}, 70}});
-    connect(ui->Button1, &QPushButton::clicked, this, &TwWmsXqAnalizaLivrari::Button1Click);
-    connect(ui->ButtonFilter, &QPushButton::clicked, this, &TwWmsXqAnalizaLivrari::ButtonFilterClick);
-    connect(ui->ButtonExport, &QPushButton::clicked, this, &TwWmsXqAnalizaLivrari::ButtonExportClick);
+    connectHandler(ui->Button1, &QPushButton::clicked, this, &TwWmsXqAnalizaLivrari::Button1Click);
+    connectHandler(ui->ButtonFilter, &QPushButton::clicked, this, &TwWmsXqAnalizaLivrari::ButtonFilterClick);
+    connectHandler(ui->ButtonExport, &QPushButton::clicked, this, &TwWmsXqAnalizaLivrari::ButtonExportClick);
     FormCreate();
 }
 

@@ -2,9 +2,11 @@
 
 #include "data/TextForms.h"
 #include "ui/GridLink.h"
+#include "ui/Handlers.h"
 #include "ui_u_mFilterDs.h"
 
 #include <QCalendarWidget>
+#include <QScopedValueRollback>
 
 using namespace wms;
 
@@ -29,13 +31,13 @@ TmFilterDs::TmFilterDs(TdmCon &, Services &, QWidget *parent)
     ui->ButtonFalse->hide();
     ui->DateEditFilter->hide();
 
-    connect(ui->ComboBoxFilter, &QComboBox::currentIndexChanged, this, &TmFilterDs::ComboBoxFilterChange);
-    connect(ui->EditFilter, &QLineEdit::textChanged, this, [this](const QString &text) {
+    connectHandler(ui->ComboBoxFilter, &QComboBox::currentIndexChanged, this, &TmFilterDs::ComboBoxFilterChange);
+    connectHandler(ui->EditFilter, &QLineEdit::textChanged, this, [this](const QString &text) {
         if (editHandlerAttached_)
             EditFilterChangeTracking(text);
     });
     auto filterButton = [this](QPushButton *button, auto makeText) {
-        connect(button, &QPushButton::clicked, this, [this, makeText] {
+        connectHandler(button, &QPushButton::clicked, this, [this, makeText] {
             ds->setFiltered(true);
             setFilterAndLabels(makeText(selectedField()));
         });
@@ -44,7 +46,7 @@ TmFilterDs::TmFilterDs(TdmCon &, Services &, QWidget *parent)
     filterButton(ui->ButtonFalse, [](const QString &f) { return f + QStringLiteral(" = False"); });
     filterButton(ui->ButtonIsNull, [](const QString &f) { return f + QStringLiteral(" = Null"); });
     filterButton(ui->ButtonIsNotNull, [](const QString &f) { return QStringLiteral("not ") + f + QStringLiteral(" = Null"); });
-    connect(ui->ButtonFilterClear, &QPushButton::clicked, this, [this] {
+    connectHandler(ui->ButtonFilterClear, &QPushButton::clicked, this, [this] {
         ui->EditFilter->setText(QString()); // the edit rule removes the filter when there was text
         ds->setFiltered(false);
         ds->setFilter(QString());
@@ -70,9 +72,11 @@ void TmFilterDs::showFor(const QString &caption, QPushButton *button, GridLink *
 bool TmFilterDs::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::Hide && ds) {
-        const QString day = formatDate(ui->DateEditFilter->date());
-        ds->setFiltered(true);
-        setFilterAndLabels(selectedField() + QStringLiteral(" = ") + quotedFilterText(day));
+        runHandler([this] {
+            const QString day = formatDate(ui->DateEditFilter->date());
+            ds->setFiltered(true);
+            setFilterAndLabels(selectedField() + QStringLiteral(" = ") + quotedFilterText(day));
+        });
     }
     return QWidget::eventFilter(watched, event);
 }
@@ -81,10 +85,12 @@ void TmFilterDs::changeEvent(QEvent *event)
 {
     QWidget::changeEvent(event);
     if (event->type() == QEvent::ActivationChange) {
-        if (isActiveWindow())
-            FormActivate();
-        else
-            FormDeactivate();
+        runHandler([this] {
+            if (isActiveWindow())
+                FormActivate();
+            else
+                FormDeactivate();
+        });
     }
 }
 
@@ -125,12 +131,14 @@ void TmFilterDs::FormActivate()
 
     FDMemTable1.open();
     if (FDMemTable1.locate(QStringLiteral("lant"), newLant)) {
-        editHandlerAttached_ = false;
-        selectColumn(FDMemTable1.value(QStringLiteral("index_camp")).toInt());
-        const FieldKind kind = ds->field(selectedField()).kind;
-        if (kind != FieldKind::Boolean && !isDateKind(kind))
-            ui->EditFilter->setText(FDMemTable1.value(QStringLiteral("edit_filter")).toString());
-        editHandlerAttached_ = true;
+        {
+            // Restoring the edit is no typing; on an error too the edit rule comes back.
+            const QScopedValueRollback detached(editHandlerAttached_, false);
+            selectColumn(FDMemTable1.value(QStringLiteral("index_camp")).toInt());
+            const FieldKind kind = ds->field(selectedField()).kind;
+            if (kind != FieldKind::Boolean && !isDateKind(kind))
+                ui->EditFilter->setText(FDMemTable1.value(QStringLiteral("edit_filter")).toString());
+        }
         const QString remembered = FDMemTable1.value(QStringLiteral("filtru")).toString();
         ui->LabelFilter1->setText(remembered.isEmpty() ? noFilterText : remembered);
         return;

@@ -1,13 +1,15 @@
 #include "ui/FieldLink.h"
 
+#include "ui/Handlers.h"
+
 namespace wms {
 
 FieldLink::FieldLink(QLineEdit *edit, DataSet *dataSet, const QString &field, QObject *parent)
     : QObject(parent), edit_(edit), dataSet_(dataSet), field_(field)
 {
-    connect(dataSet, &DataSet::afterScroll, this, &FieldLink::show);
-    connect(dataSet, &DataSet::reset, this, &FieldLink::show);
-    connect(edit, &QLineEdit::editingFinished, this, &FieldLink::writeBack);
+    connectHandler(dataSet, &DataSet::afterScroll, this, &FieldLink::show);
+    connectHandler(dataSet, &DataSet::reset, this, &FieldLink::show);
+    connectHandler(edit, &QLineEdit::editingFinished, this, &FieldLink::writeBack);
 }
 
 void FieldLink::show()

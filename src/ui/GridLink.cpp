@@ -1,5 +1,7 @@
 #include "ui/GridLink.h"
 
+#include "ui/Handlers.h"
+
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QScopedValueRollback>
@@ -82,11 +84,19 @@ bool GridModel::setData(const QModelIndex &index, const QVariant &value, int rol
 {
     if (role != Qt::EditRole || !(flags(index) & Qt::ItemIsEditable))
         return false;
-    dataSet_->moveTo(index.row());
-    dataSet_->edit();
-    dataSet_->setValue(dataSet_->fields()[size_t(fieldOf(index.column()))].name, value);
-    dataSet_->post();
-    return true;
+    // Called by the view's editor: an error is reported here, and an edit that
+    // cannot be stored is undone, so the grid stays usable.
+    return runHandler([&] {
+        dataSet_->moveTo(index.row());
+        dataSet_->edit();
+        try {
+            dataSet_->setValue(dataSet_->fields()[size_t(fieldOf(index.column()))].name, value);
+            dataSet_->post();
+        } catch (...) {
+            dataSet_->cancel();
+            throw;
+        }
+    });
 }
 
 GridLink::GridLink(QTableView *grid, DataSet *dataSet, std::vector<GridColumn> columns, QObject *parent)
@@ -103,8 +113,8 @@ GridLink::GridLink(QTableView *grid, DataSet *dataSet, std::vector<GridColumn> c
             grid->setColumnWidth(i, column(i).width);
         grid->setColumnHidden(i, !column(i).visible);
     }
-    connect(dataSet, &DataSet::afterScroll, this, &GridLink::followDataSet);
-    connect(grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this, &GridLink::followGrid);
+    connectHandler(dataSet, &DataSet::afterScroll, this, &GridLink::followDataSet);
+    connectHandler(grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this, &GridLink::followGrid);
     // A reset replaces the selection model's state; put the current row back.
     connect(model_, &QAbstractItemModel::modelReset, this, &GridLink::followDataSet);
 }

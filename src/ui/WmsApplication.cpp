@@ -1,6 +1,7 @@
 #include "ui/WmsApplication.h"
 
 #include "data/Error.h"
+#include "ui/Handlers.h"
 #include "ui/Services.h"
 
 
@@ -39,16 +40,11 @@ void WmsApplication::showError(const QString &message) const
 
 bool WmsApplication::notify(QObject *receiver, QEvent *event)
 {
-    try {
-        return QApplication::notify(receiver, event);
-    } catch (const Cancelled &) {
-        // the user asked for it: nothing to show
-    } catch (const Error &e) {
-        showError(e.message());
-    } catch (const std::exception &e) {
-        showError(QString::fromLocal8Bit(e.what()));
-    }
-    return false;
+    // The last net: handlers connected through connectHandler stop their own
+    // errors; this catches what an event handler lets through.
+    bool result = false;
+    runHandler([&] { result = QApplication::notify(receiver, event); });
+    return result;
 }
 
 } // namespace wms

@@ -1,5 +1,10 @@
 #include "data/Error.h"
+#include "app/Program.h"
 #include "documents/u_wDocumenteWMS.h"
+#include "scans/u_wVeziScanari.h"
+#include "tools/u_mFilterDs.h"
+#include "ui_u_mFilterDs.h"
+#include "ui_u_wVeziScanari.h"
 #include "support/EventProbe.h"
 #include "login/u_dmCon.h"
 #include "support/TestDb.h"
@@ -10,6 +15,7 @@
 #include <QProcess>
 #include <libpq-fe.h>
 #include <QTcpServer>
+#include <QApplication>
 #include <QProgressDialog>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -133,4 +139,80 @@ TEST(ServerOutage, ServerStoppedInTheMiddleOfAReadLeavesThePreviousRows)
     EXPECT_EQ(rs.recordCount(), 200000);
     EXPECT_EQ(rs.recNo(), 7);
     EXPECT_EQ(rs.value(QStringLiteral("g")).toInt(), 8);
+}
+
+TEST(ServerOutage, EveryWindowFollowsItsRowsAgainOnceTheServerIsBack)
+{
+    OwnServer server;
+    Connection admin(server.settings(QStringLiteral("postgres")));
+    admin.exec(QStringLiteral("create database outage template tez_template"));
+    Connection company(server.settings(QStringLiteral("outage")));
+    company.exec(QStringLiteral("insert into magazie values ('M1', 'PL1')"));
+    company.exec(QStringLiteral("insert into doc (data_doc, tip_doc, nr_doc, magazie_sursa) values "
+                                "('2024-05-10', 'Inv', '1', 'M1'), ('2024-05-10', 'Inv', '2', 'M1')"));
+    company.exec(QStringLiteral("insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, cant) values "
+                                "('2024-05-10', 'Inv', '1', 1, 'Apa', 1), ('2024-05-10', 'Inv', '2', 1, 'Lapte', 2), "
+                                "('2024-05-10', 'Inv', '2', 2, 'Paine', 3)"));
+    company.exec(QStringLiteral("insert into doc_poz_marfa_tm (id_tranz, data_doc, tip_doc, nr_doc, cod_bare, cant, emitent) "
+                                "values ('t1', '2024-05-10', 'Inv', '2', '111', 1, 'ana')"));
+
+    Settings settings = Settings::load(QStringLiteral("/nonexistent/wWmsXQ.ini"));
+    settings.conTez = server.settings(QStringLiteral("outage"));
+    testServices().clear();
+    Program program(settings, testServices());
+    actAsLoggedIn(program, QStringLiteral("PL1"));
+    TwDocumenteWMS &browser = *program.wDocumenteWMS;
+    TmFilterDs &filter = *program.mFilterDs;
+    TwVeziScanari &viewer = *program.wVeziScanari;
+    auto &form = browser.form();
+    browser.show();
+    form.DateEdit1->setDate(QDate(2024, 5, 1));
+    QTest::mouseClick(form.Button1, Qt::LeftButton);
+    ASSERT_EQ(browser.dsDoc.recordCount(), 2); // "2" first: numbers descend
+    const auto click = [&](int row) {
+        const QRect cell = form.Grid1->visualRect(form.Grid1->model()->index(row, 2));
+        QTest::mouseClick(form.Grid1->viewport(), Qt::LeftButton, {}, cell.center());
+    };
+    const auto lines = [&] { return browser.dsDocPoz.isOpen() ? browser.dsDocPoz.recordCount() : -1; };
+    const auto errors = [] { return testServices().errors.size(); };
+
+    server.stop();
+    click(1); // its lines cannot come
+    EXPECT_EQ(errors(), 1);
+    EXPECT_EQ(browser.dsDoc.value(QStringLiteral("nr_doc")).toString(), QStringLiteral("1"));
+
+    // Typing a filter moves the list, and its lines cannot come either.
+    QApplication::setActiveWindow(&browser);
+    QTest::mouseClick(form.ButtonFilter, Qt::LeftButton);
+    QApplication::setActiveWindow(&filter);
+    QCoreApplication::processEvents();
+    auto &f = filter.form();
+    f.ComboBoxFilter->setCurrentIndex(f.ComboBoxFilter->findText(QStringLiteral("nr_doc")));
+    QTest::keyClicks(f.EditFilter, QStringLiteral("2"));
+    EXPECT_EQ(browser.dsDoc.recordCount(), 1);
+    EXPECT_EQ(errors(), 2);
+
+    viewer.pDataDoc = QDate(2024, 5, 10);
+    viewer.pTipDoc = QStringLiteral("Inv");
+    viewer.pNrDoc = QStringLiteral("2");
+    viewer.open(); // its reads fail
+    EXPECT_EQ(errors(), 3);
+    viewer.reject();
+
+    server.start();
+    QTest::keyClick(f.EditFilter, Qt::Key_Backspace); // no filter: the list moves back, the lines follow
+    EXPECT_EQ(browser.dsDoc.recordCount(), 2);
+    EXPECT_EQ(lines(), 2); // of "2", the first again
+    for (const auto &[row, count] : {std::pair{0, 2}, {1, 1}, {0, 2}}) {
+        click(row);
+        EXPECT_EQ(lines(), count) << row;
+        EXPECT_EQ(browser.dsDocPoz.value(QStringLiteral("nr_doc")).toString(), browser.dsDoc.value(QStringLiteral("nr_doc")).toString());
+    }
+    viewer.open();
+    EXPECT_EQ(viewer.dsDocPozMarfaTM.recordCount(), 1);
+    QTest::mouseClick(viewer.form().Button2, Qt::LeftButton);
+    EXPECT_EQ(viewer.dsDocPozMarfaTM.recordCount(), 1);
+    viewer.reject();
+    EXPECT_EQ(errors(), 3) << testServices().errors.join(QLatin1Char('|')).toStdString();
+    filter.hide();
 }

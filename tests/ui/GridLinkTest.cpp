@@ -1,8 +1,12 @@
 #include "data/MemTable.h"
+#include "data/ResultSet.h"
+#include "support/TestDb.h"
+#include "support/TestServices.h"
 #include "ui/GridLink.h"
 
 #include <QAbstractItemModelTester>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QTableView>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -33,7 +37,7 @@ protected:
 
 TEST_F(GridLinkTest, ModelObeysTheItemModelContractThroughFilterAndEdits)
 {
-    QAbstractItemModelTester tester(link.model(), QAbstractItemModelTester::FailureReportingMode::Warning);
+    QAbstractItemModelTester tester(link.model(), QAbstractItemModelTester::FailureReportingMode::Fatal);
     EXPECT_EQ(link.model()->rowCount(), 4);
     EXPECT_EQ(link.model()->headerData(0, Qt::Horizontal, Qt::DisplayRole).toString(), QStringLiteral("articol"));
     EXPECT_EQ(link.model()->headerData(1, Qt::Horizontal, Qt::DisplayRole).toString(), QStringLiteral("Scanat"));
@@ -73,4 +77,44 @@ TEST_F(GridLinkTest, ColumnsHideAndShowByPosition)
     link.showColumn(2);
     EXPECT_TRUE(link.isColumnVisible(2));
     EXPECT_EQ(link.column(2).field, QStringLiteral("cant")); // hidden or not, the column stays listed
+}
+
+TEST(GridEdit, PostThatFailsIsUndoneAndTheGridStaysUsable)
+{
+    ScratchDatabase db;
+    db.exec(QStringLiteral("create table qty (id int primary key, cant float check (cant >= 0));"
+                           "insert into qty values (1, 5), (2, 7)"));
+    ResultSet rs(&db.connection(), QStringLiteral("select id, cant from qty order by id"));
+    rs.setUpdatingTable(QStringLiteral("qty"), {QStringLiteral("id")});
+    rs.open();
+    QTableView grid;
+    GridLink link(&grid, &rs, {{"id", {}, 60}, {"cant", {}, 80, false}});
+    QAbstractItemModelTester tester(link.model(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+    grid.show();
+    testServices().clear();
+
+    // Typed into the cell and confirmed with Enter, as the user edits.
+    const auto type = [&](int row, const QString &text) {
+        const QModelIndex cell = link.model()->index(row, 1);
+        grid.setCurrentIndex(cell);
+        grid.edit(cell);
+        QWidget *editor = grid.viewport()->focusWidget();
+        ASSERT_NE(editor, nullptr);
+        auto *line = editor->findChild<QLineEdit *>(); // the number editor's own line
+        ASSERT_NE(line, nullptr);
+        line->selectAll();
+        QTest::keyClicks(line, text);
+        QTest::keyClick(editor, Qt::Key_Return);
+        QCoreApplication::processEvents(); // the view commits the editor's data once back in the loop
+    };
+    type(0, QStringLiteral("-3")); // the server refuses it
+    ASSERT_EQ(testServices().errors.size(), 1);
+    EXPECT_TRUE(testServices().errors[0].contains(QLatin1String("qty_cant_check"))) << testServices().errors[0].toStdString();
+    EXPECT_EQ(rs.state(), DataSet::State::Browse);
+    EXPECT_EQ(rs.value(QStringLiteral("cant")).toDouble(), 5);
+    EXPECT_EQ(link.model()->data(link.model()->index(0, 1), Qt::DisplayRole).toString(), QLocale().toString(5.0));
+
+    type(1, QStringLiteral("9")); // the next edit lands
+    EXPECT_EQ(testServices().errors.size(), 1);
+    EXPECT_EQ(db.exec(QStringLiteral("select string_agg(cant::text, ',' order by id) from qty")), QStringLiteral("5,9"));
 }

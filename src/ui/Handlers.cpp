@@ -1,0 +1,31 @@
+#include "ui/Handlers.h"
+
+#include "data/Error.h"
+#include "ui/WmsApplication.h"
+
+namespace wms {
+
+void reportError(const QString &message)
+{
+    if (const auto *app = qobject_cast<WmsApplication *>(QCoreApplication::instance()))
+        app->showError(message);
+    else
+        qCritical("%s", qPrintable(withFullStop(message)));
+}
+
+bool runHandler(const std::function<void()> &handler)
+{
+    try {
+        handler();
+        return true;
+    } catch (const Cancelled &) {
+        // the user asked for it: nothing to show
+    } catch (const Error &e) {
+        reportError(e.message());
+    } catch (const std::exception &e) {
+        reportError(QString::fromLocal8Bit(e.what()));
+    }
+    return false;
+}
+
+} // namespace wms
