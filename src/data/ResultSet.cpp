@@ -2,152 +2,14 @@
 
 #include "data/BackgroundRead.h"
 #include "data/Error.h"
+#include "data/PgTypes.h"
 
-#include <QTimeZone>
 #include <charconv>
 #include <libpq-fe.h>
 
 namespace wms {
 
 namespace {
-
-enum PgType : Oid {
-    BoolOid = 16, NameOid = 19, Int8Oid = 20, Int2Oid = 21, Int4Oid = 23, TextOid = 25,
-    Float4Oid = 700, Float8Oid = 701, BpcharOid = 1042, VarcharOid = 1043, DateOid = 1082,
-    TimestampOid = 1114, TimestamptzOid = 1184, NumericOid = 1700
-};
-
-QString typeName(Oid oid)
-{
-    switch (oid) {
-    case BoolOid: return QStringLiteral("boolean");
-    case Int8Oid: return QStringLiteral("bigint");
-    case Int2Oid: return QStringLiteral("smallint");
-    case Int4Oid: return QStringLiteral("integer");
-    case TextOid: return QStringLiteral("text");
-    case Float4Oid: return QStringLiteral("real");
-    case Float8Oid: return QStringLiteral("double precision");
-    case BpcharOid: return QStringLiteral("character");
-    case VarcharOid: return QStringLiteral("character varying");
-    case DateOid: return QStringLiteral("date");
-    case TimestampOid: return QStringLiteral("timestamp");
-    case TimestamptzOid: return QStringLiteral("timestamp with time zone");
-    case NumericOid: return QStringLiteral("numeric");
-    default: return QStringLiteral("type %1").arg(oid);
-    }
-}
-
-bool fits(FieldKind kind, Oid oid)
-{
-    switch (kind) {
-    case FieldKind::Text:
-    case FieldKind::LongText: return oid == TextOid || oid == VarcharOid || oid == BpcharOid || oid == NameOid;
-    case FieldKind::Integer: return oid == Int4Oid || oid == Int2Oid;
-    case FieldKind::BigInt: return oid == Int8Oid || oid == Int4Oid || oid == Int2Oid;
-    case FieldKind::Float: return oid == Float8Oid || oid == Float4Oid || oid == NumericOid;
-    case FieldKind::Boolean: return oid == BoolOid;
-    case FieldKind::Date: return oid == DateOid;
-    case FieldKind::DateTime: return oid == TimestampOid || oid == TimestamptzOid;
-    }
-    return false;
-}
-
-FieldDef fieldFromResult(const PGresult *r, int i)
-{
-    FieldDef f;
-    f.name = QString::fromUtf8(PQfname(r, i));
-    switch (PQftype(r, i)) {
-    case BoolOid: f.kind = FieldKind::Boolean; break;
-    case Int2Oid:
-    case Int4Oid: f.kind = FieldKind::Integer; break;
-    case Int8Oid: f.kind = FieldKind::BigInt; break;
-    case Float4Oid:
-    case Float8Oid:
-    case NumericOid: f.kind = FieldKind::Float; break;
-    case DateOid: f.kind = FieldKind::Date; break;
-    case TimestampOid:
-    case TimestamptzOid: f.kind = FieldKind::DateTime; break;
-    case VarcharOid:
-    case BpcharOid: {
-        const int mod = PQfmod(r, i);
-        f.kind = mod > 4 ? FieldKind::Text : FieldKind::LongText;
-        f.size = mod > 4 ? mod - 4 : 0;
-        break;
-    }
-    default: f.kind = FieldKind::LongText; break;
-    }
-    return f;
-}
-
-constexpr int64_t daysFromCivil(int y, unsigned m, unsigned d)
-{
-    y -= m <= 2;
-    const int era = (y >= 0 ? y : y - 399) / 400;
-    const unsigned yoe = unsigned(y - era * 400);
-    const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    return int64_t(era) * 146097 + int64_t(doe) - 719468;
-}
-
-bool digits(const char *s, int n, int &out)
-{
-    out = 0;
-    for (int i = 0; i < n; ++i) {
-        if (s[i] < '0' || s[i] > '9')
-            return false;
-        out = out * 10 + (s[i] - '0');
-    }
-    return true;
-}
-
-// "YYYY-MM-DD"; false for anything else (BC dates, infinity).
-bool parseDay(const char *s, int len, int64_t &day)
-{
-    int y, m, d;
-    if (len < 10 || s[4] != '-' || s[7] != '-' || !digits(s, 4, y) || !digits(s + 5, 2, m) || !digits(s + 8, 2, d))
-        return false;
-    day = daysFromCivil(y, unsigned(m), unsigned(d));
-    return true;
-}
-
-// "YYYY-MM-DD HH:MM:SS[.ffffff][+HH[:MM]]", as wall-clock microseconds.
-bool parseTimestamp(const char *s, int len, int64_t &micros)
-{
-    int64_t day;
-    int hh, mi, ss;
-    if (!parseDay(s, len, day) || len < 19 || s[10] != ' ' || !digits(s + 11, 2, hh) || !digits(s + 14, 2, mi)
-        || !digits(s + 17, 2, ss))
-        return false;
-    int p = 19;
-    int64_t fraction = 0;
-    if (p < len && s[p] == '.') {
-        int scale = 0;
-        ++p;
-        while (p < len && s[p] >= '0' && s[p] <= '9') {
-            if (scale < 6) {
-                fraction = fraction * 10 + (s[p] - '0');
-                ++scale;
-            }
-            ++p;
-        }
-        for (; scale < 6; ++scale)
-            fraction *= 10;
-    }
-    micros = day * microsPerDay + ((int64_t(hh) * 60 + mi) * 60 + ss) * 1000000 + fraction;
-    if (p < len && (s[p] == '+' || s[p] == '-')) {
-        // With a time zone: to the local wall clock.
-        const int sign = s[p] == '-' ? -1 : 1;
-        int oh = 0, om = 0;
-        if (!digits(s + p + 1, 2, oh))
-            return false;
-        if (p + 5 < len && s[p + 3] == ':')
-            digits(s + p + 4, 2, om);
-        const int64_t utc = micros - sign * (int64_t(oh) * 3600 + om * 60) * 1000000;
-        const QDateTime local = QDateTime::fromMSecsSinceEpoch(utc / 1000, QTimeZone::utc()).toLocalTime();
-        micros = toMicros(QDateTime(local.date(), local.time()));
-    }
-    return true;
-}
 
 void appendCell(Column &col, const char *s, int len)
 {
@@ -177,16 +39,16 @@ void appendCell(Column &col, const char *s, int len)
         return;
     }
     case FieldKind::Date: {
-        int64_t day;
-        if (parseDay(s, len, day))
-            col.appendInt32(int32_t(day));
+        int32_t day;
+        if (parseDateText(s, len, day))
+            col.appendInt32(day);
         else
             col.appendNull(); // infinity or BC: beyond what the program shows
         return;
     }
     case FieldKind::DateTime: {
         int64_t micros;
-        if (parseTimestamp(s, len, micros))
+        if (parseDateTimeText(s, len, micros))
             col.appendInt64(micros);
         else
             col.appendNull();
@@ -227,7 +89,7 @@ Table tableFor(const PGresult *r, const FieldDefs &declared, std::vector<int> &s
     source.clear();
     if (declared.empty()) {
         for (int i = 0; i < columns; ++i) {
-            defs.push_back(fieldFromResult(r, i));
+            defs.push_back(fieldForPgType(QString::fromUtf8(PQfname(r, i)), PQftype(r, i), PQfmod(r, i)));
             source.push_back(i);
         }
         return Table(std::move(defs));
@@ -239,9 +101,9 @@ Table tableFor(const PGresult *r, const FieldDefs &declared, std::vector<int> &s
                 found = i;
         if (found < 0)
             throw Error(QStringLiteral("Field '%1' not found in the query's result").arg(d.name));
-        if (!fits(d.kind, PQftype(r, found)))
+        if (!pgTypeFits(d.kind, PQftype(r, found)))
             throw Error(QStringLiteral("Field '%1' is declared as %2, but the query returns %3")
-                            .arg(d.name, kindName(d.kind), typeName(PQftype(r, found))));
+                            .arg(d.name, kindName(d.kind), pgTypeName(PQftype(r, found))));
         defs.push_back(d);
         source.push_back(found);
     }
@@ -460,10 +322,10 @@ void ResultSet::writeUpdate(uint32_t tableRow, const std::vector<int> &columns, 
     }
     for (const QString &key : std::as_const(keyFields_)) {
         const int col = fieldIndex(key);
-        const QVariant v = table().column(col).value(tableRow);
-        if (!v.isValid())
+        if (table().column(col).isNull(tableRow))
             throw Error(QStringLiteral("Key field '%1' has no value").arg(key));
-        where << quoteIdentifier(fields()[size_t(col)].name) + QLatin1Char('=') + add(fields()[size_t(col)].kind, v);
+        params.push_back(pgParam(table().column(col), tableRow));
+        where << quoteIdentifier(fields()[size_t(col)].name) + QLatin1Char('=') + placeholder(params.size());
     }
     const QString sql = QStringLiteral("update %1 set %2 where %3")
                             .arg(quoteIdentifier(updatingTable_), sets.join(QLatin1String(", ")),

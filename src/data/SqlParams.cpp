@@ -1,6 +1,7 @@
 #include "data/SqlParams.h"
 
 #include "data/Error.h"
+#include "data/PgTypes.h"
 
 #include <QDateTime>
 
@@ -119,21 +120,6 @@ void Param::set(const QVariant &v)
     }
 }
 
-unsigned int typeOid(FieldKind kind)
-{
-    switch (kind) {
-    case FieldKind::Text:
-    case FieldKind::LongText: return 25;
-    case FieldKind::Integer: return 23;
-    case FieldKind::BigInt: return 20;
-    case FieldKind::Float: return 701;
-    case FieldKind::Boolean: return 16;
-    case FieldKind::Date: return 1082;
-    case FieldKind::DateTime: return 1114;
-    }
-    return 0;
-}
-
 QByteArray encodeValue(FieldKind kind, const QVariant &value)
 {
     bool ok = true;
@@ -148,13 +134,17 @@ QByteArray encodeValue(FieldKind kind, const QVariant &value)
     case FieldKind::Date: {
         const QDate d = value.typeId() == QMetaType::QDateTime ? value.toDateTime().date() : value.toDate();
         ok = d.isValid();
-        out = d.toString(Qt::ISODate).toLatin1();
+        std::string text;
+        appendDateText(text, toDayNumber(d));
+        out = QByteArray::fromStdString(text);
         break;
     }
     case FieldKind::DateTime: {
         const QDateTime dt = value.toDateTime();
         ok = dt.isValid();
-        out = dt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")).toLatin1();
+        std::string text;
+        appendDateTimeText(text, toMicros(dt), ' ');
+        out = QByteArray::fromStdString(text);
         break;
     }
     }
@@ -167,9 +157,23 @@ PgParam pgParam(FieldKind kind, const QVariant &value, bool typed)
 {
     PgParam p;
     p.isNull = !value.isValid() || value.isNull();
-    p.oid = (typed || !p.isNull) ? typeOid(kind) : 0;
+    p.oid = (typed || !p.isNull) ? pgTypeFor(kind) : 0;
     if (!p.isNull)
         p.text = encodeValue(kind, value);
+    return p;
+}
+
+PgParam pgParam(const Column &column, size_t row)
+{
+    if (column.kind() != FieldKind::DateTime || column.isNull(row))
+        return pgParam(column.kind(), column.value(row));
+    // From the stored microseconds: a date-time value would keep milliseconds only.
+    std::string text;
+    appendDateTimeText(text, column.int64At(row), ' ');
+    PgParam p;
+    p.oid = pgTypeFor(FieldKind::DateTime);
+    p.text = QByteArray::fromStdString(text);
+    p.isNull = false;
     return p;
 }
 

@@ -2,6 +2,7 @@
 
 #include "data/Field.h"
 #include "data/PgConnection.h"
+#include "data/Table.h"
 
 #include <QString>
 #include <QStringList>
@@ -30,11 +31,11 @@ struct Param {
     void set(const QVariant &v);
 };
 
-// The PostgreSQL type OID that a parameter of this kind is sent as.
-unsigned int typeOid(FieldKind kind);
 // The text form PostgreSQL reads for a value of this kind.
 QByteArray encodeValue(FieldKind kind, const QVariant &value);
 // A value ready for libpq; an untyped NULL (typed false) lets the server infer its type.
 PgParam pgParam(FieldKind kind, const QVariant &value, bool typed = true);
+// A stored cell as a parameter, exactly as stored.
+PgParam pgParam(const Column &column, size_t row);
 
 } // namespace wms

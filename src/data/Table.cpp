@@ -4,30 +4,6 @@
 
 namespace wms {
 
-namespace {
-constexpr int64_t unixEpochJulianDay = 2440588;
-}
-
-int32_t toDayNumber(const QDate &date) { return int32_t(date.toJulianDay() - unixEpochJulianDay); }
-QDate fromDayNumber(int32_t day) { return QDate::fromJulianDay(day + unixEpochJulianDay); }
-
-int64_t toMicros(const QDateTime &dateTime)
-{
-    const int64_t day = toDayNumber(dateTime.date());
-    return day * microsPerDay + int64_t(dateTime.time().msecsSinceStartOfDay()) * 1000;
-}
-
-QDateTime fromMicros(int64_t micros)
-{
-    int64_t day = micros / microsPerDay;
-    int64_t rest = micros % microsPerDay;
-    if (rest < 0) {
-        rest += microsPerDay;
-        --day;
-    }
-    return QDateTime(fromDayNumber(int32_t(day)), QTime::fromMSecsSinceStartOfDay(int(rest / 1000)));
-}
-
 void Column::reserve(size_t rows)
 {
     null_.reserve(rows);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/DateCodec.h"
 #include "data/Field.h"
 
 #include <QDate>
@@ -16,14 +17,6 @@
 #include <vector>
 
 namespace wms {
-
-// Days since 1970-01-01 for dates; microseconds since 1970-01-01 00:00 of the
-// wall clock (no time zone) for date-times, as the server's timestamp holds them.
-int32_t toDayNumber(const QDate &date);
-QDate fromDayNumber(int32_t day);
-int64_t toMicros(const QDateTime &dateTime);
-QDateTime fromMicros(int64_t micros);
-constexpr int64_t microsPerDay = 86400LL * 1000000LL;
 
 // A growable array of plain values whose storage grows with realloc: a large
 // block is remapped instead of copied, and pages not yet written take no

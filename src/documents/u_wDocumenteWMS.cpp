@@ -1,5 +1,6 @@
 #include "documents/u_wDocumenteWMS.h"
 
+#include "data/DocumentTypes.h"
 #include "data/Error.h"
 #include "documents/u_mProcList.h"
 #include "login/u_dmCon.h"
@@ -122,11 +123,6 @@ void setUpGrid(QTableView *grid)
 }
 
 } // namespace
-
-bool isBlindCount(const QString &tipDoc)
-{
-    return tipDoc == QLatin1String("NIR") || tipDoc == QLatin1String("Inv") || tipDoc == QLatin1String("InvPret");
-}
 
 TwDocumenteWMS::TwDocumenteWMS(TdmCon &dmCon, Services &services, QWidget *parent)
     : QWidget(parent),

@@ -56,7 +56,3 @@ private:
     TwVeziScanari *wVeziScanari_ = nullptr;
     TwWmsXqAnalizaLivrari *wWmsXqAnalizaLivrari_ = nullptr;
 };
-
-// Receiving notes and inventories are counted blind: their quantities are not
-// shown and they are not printed. Type codes compare exactly.
-bool isBlindCount(const QString &tipDoc);

@@ -1,7 +1,7 @@
 #include "scans/u_wVeziScanari.h"
 
+#include "data/DocumentTypes.h"
 #include "data/TextForms.h"
-#include "documents/u_wDocumenteWMS.h"
 #include "login/u_dmCon.h"
 #include "tools/u_mFilterDs.h"
 #include "tools/u_wExportDataSet.h"
