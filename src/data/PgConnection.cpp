@@ -37,6 +37,7 @@ PgConnHandle Connection::connect() const
     add("dbname", settings_.database);
     add("user", settings_.user);
     add("sslmode", settings_.sslMode);
+    add("sslrootcert", settings_.sslRootCert);
     add("passfile", settings_.passfile);
     add("connect_timeout", QString::number(settings_.connectTimeout));
     add("application_name", settings_.applicationName);
