@@ -11,6 +11,9 @@
 #include <gtest/gtest.h>
 #include <libpq-fe.h>
 #include <memory>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
 
 using namespace wms;
 
@@ -126,4 +129,21 @@ TEST(TlsTest, SettingsChooseTheModeALoginRequiresOnAllThreeConnections)
                 << e.what();
         }
     }
+}
+
+TEST(KeepaliveTest, EveryConnectionProbesAQuietLinkAndGivesUpOnADeadOne)
+{
+    const PgConnHandle conn = Connection(testServer(QStringLiteral("tez_mob"))).connect();
+    const int fd = PQsocket(conn.get());
+    auto option = [fd](int level, int name) {
+        int value = -1;
+        socklen_t size = sizeof value;
+        return getsockopt(fd, level, name, &value, &size) == 0 ? value : -1;
+    };
+    // What the socket itself carries, not only what libpq was told.
+    EXPECT_EQ(option(SOL_SOCKET, SO_KEEPALIVE), 1);
+    EXPECT_EQ(option(IPPROTO_TCP, TCP_KEEPIDLE), 10);
+    EXPECT_EQ(option(IPPROTO_TCP, TCP_KEEPINTVL), 5);
+    EXPECT_EQ(option(IPPROTO_TCP, TCP_KEEPCNT), 3);
+    EXPECT_EQ(option(IPPROTO_TCP, TCP_USER_TIMEOUT), 25000);
 }
