@@ -37,8 +37,19 @@ PgConnHandle Connection::connect() const
     add("dbname", settings_.database);
     add("user", settings_.user);
     add("sslmode", settings_.sslMode);
+    add("sslrootcert", settings_.sslRootCert);
     add("passfile", settings_.passfile);
     add("connect_timeout", QString::number(settings_.connectTimeout));
+    // A scanner's Wi-Fi drops without a word, and the kernel's own keepalive
+    // gives up after two hours. A link silent for 10 s is probed every 5 s,
+    // and 3 probes unanswered (about 25 s) end it; data sent and not
+    // acknowledged for 25 s ends it too. A server busy on a long statement
+    // still answers probes from its kernel, so slow reads are not cut.
+    add("keepalives", QStringLiteral("1"));
+    add("keepalives_idle", QStringLiteral("10"));
+    add("keepalives_interval", QStringLiteral("5"));
+    add("keepalives_count", QStringLiteral("3"));
+    add("tcp_user_timeout", QStringLiteral("25000"));
     add("application_name", settings_.applicationName);
     add("client_encoding", QStringLiteral("UTF8"));
     add("options", QStringLiteral("-c DateStyle=ISO"));

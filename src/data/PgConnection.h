@@ -34,8 +34,11 @@ struct ConnectionSettings {
     int port = 5432;
     QString database;
     QString user;
-    QString sslMode;  // empty: libpq's default
-    QString passfile; // empty: libpq's default (~/.pgpass)
+    QString sslMode; // what the next connection uses; empty: libpq's default
+    // What requireSsl() sets: require, verify-ca or verify-full.
+    QString requiredSslMode = QStringLiteral("require");
+    QString sslRootCert; // roots that verify the server; empty: libpq's default (~/.postgresql/root.crt)
+    QString passfile;    // empty: libpq's default (~/.pgpass)
     int connectTimeout = 15;
     QString applicationName = QStringLiteral("wWmsXQ");
 };
@@ -60,6 +63,9 @@ public:
     const ConnectionSettings &settings() const { return settings_; }
     void setSettings(ConnectionSettings s) { settings_ = std::move(s); }
     void setSslMode(const QString &mode) { settings_.sslMode = mode; }
+    // Passwords are about to cross the network: encrypted, and the server
+    // verified as far as the settings ask.
+    void requireSsl() { settings_.sslMode = settings_.requiredSslMode; }
     void setServer(const QString &host) { settings_.host = host; }
     void setPort(int port) { settings_.port = port; }
     void setDatabase(const QString &db) { settings_.database = db; }

@@ -1,5 +1,7 @@
 #include "ui/Settings.h"
 
+#include "data/Error.h"
+
 #include <QSettings>
 #include <QStandardPaths>
 
@@ -18,6 +20,16 @@ Settings Settings::load(const QString &path)
     QSettings ini(path, QSettings::IniFormat);
     const QString user = ini.value(QStringLiteral("database/user"), QStringLiteral("tez")).toString();
     const QString passfile = ini.value(QStringLiteral("database/passfile")).toString();
+    // Passwords cross the network once a login requires SSL: no mode that
+    // would let them go in the clear.
+    QString sslMode = ini.value(QStringLiteral("database/sslmode")).toString();
+    if (sslMode.isEmpty())
+        sslMode = QStringLiteral("require");
+    if (!QStringList{"require", "verify-ca", "verify-full"}.contains(sslMode))
+        throw Error(QStringLiteral("The setting database/sslmode is \"%1\" in %2; it must be require, verify-ca or "
+                                   "verify-full")
+                        .arg(sslMode, path));
+    const QString sslRootCert = ini.value(QStringLiteral("database/sslrootcert")).toString();
     auto connection = [&](const QString &group, const QString &host, const QString &database) {
         ConnectionSettings c;
         c.host = ini.value(group + QStringLiteral("/host"), host).toString();
@@ -25,6 +37,8 @@ Settings Settings::load(const QString &path)
         c.database = ini.value(group + QStringLiteral("/database"), database).toString();
         c.user = user;
         c.passfile = passfile;
+        c.requiredSslMode = sslMode;
+        c.sslRootCert = sslRootCert;
         return c;
     };
     Settings s;

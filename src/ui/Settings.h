@@ -18,6 +18,7 @@ struct Settings {
     QString initialUserPassword;  // glUserPass before any login
 
     static QString path();
+    // Throws Error when a setting has a value the program refuses.
     static Settings load(const QString &path = Settings::path());
 };
 

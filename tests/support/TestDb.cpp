@@ -27,6 +27,14 @@ wms::ConnectionSettings testServer(const QString &database)
     return s;
 }
 
+QString testRootCert()
+{
+    const QString path = qEnvironmentVariable("WMSXQ_TEST_ROOTCERT");
+    if (path.isEmpty())
+        throw wms::Error(QStringLiteral("WMSXQ_TEST_ROOTCERT is not set: run the tests with scripts/test"));
+    return path;
+}
+
 namespace {
 QString firstValue(wms::Connection &c, const QString &sql)
 {
@@ -76,7 +84,7 @@ wms::Settings companySettings(const ScratchDatabase &db)
 void actAsLoggedIn(Program &program, const QString &workPoint)
 {
     for (wms::Connection *c : {&program.dmCon->conTezMob, &program.dmCon->conTezGen, &program.dmCon->conTez})
-        c->setSslMode(QStringLiteral("require"));
+        c->requireSsl();
     program.dmCon->glEuPL = workPoint;
 }
 

@@ -8,6 +8,8 @@
 // The throwaway server that scripts/test starts: 127.0.0.1, the port in
 // WMSXQ_TEST_PORT, role tez over SSL with the password in WMSXQ_TEST_PASSFILE.
 wms::ConnectionSettings testServer(const QString &database);
+// The root certificate that signed that server's certificate (WMSXQ_TEST_ROOTCERT).
+QString testRootCert();
 
 // A company database of its own for one test, made from the schema template
 // and dropped at the end.
