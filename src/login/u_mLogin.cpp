@@ -115,9 +115,8 @@ void TmLogin::Button1Click()
     dsLogin.post();
     dsLogin.saveToFile(homePath(QStringLiteral("tezmob.json")));
 
-    // 2. Passwords cross the network: encrypted on every platform.
-    for (Connection *c : {&dm.conTezMob, &dm.conTezGen, &dm.conTez})
-        c->setSslMode(QStringLiteral("require"));
+    // 2. Passwords cross the network.
+    dm.secureConnections();
 
     dm.glNumeFirma = company;
     dsTezMobil.setParam(QStringLiteral("pNumeFirma"), company);

@@ -75,8 +75,7 @@ wms::Settings companySettings(const ScratchDatabase &db)
 
 void actAsLoggedIn(Program &program, const QString &workPoint)
 {
-    for (wms::Connection *c : {&program.dmCon->conTezMob, &program.dmCon->conTezGen, &program.dmCon->conTez})
-        c->setSslMode(QStringLiteral("require"));
+    program.dmCon->secureConnections();
     program.dmCon->glEuPL = workPoint;
 }
 
