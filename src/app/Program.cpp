@@ -11,6 +11,8 @@
 #include "tools/u_mFilterDs.h"
 #include "tools/u_wExportDataSet.h"
 
+#include <QCoreApplication>
+
 template <typename T, typename... Args> std::unique_ptr<T> Program::create(Args &&...args)
 {
     auto instance = std::make_unique<T>(std::forward<Args>(args)...);
@@ -23,7 +25,8 @@ Program::Program(const wms::Settings &settings, wms::Services &services)
     // The menu's creation uses the connections, so the module comes first.
     dmCon = create<TdmCon>(settings);
     wMenuWMS = create<TwMenuWMS>(*this);
-    mLogin = create<TmLogin>(*dmCon, services, settings.soundBaseUrl);
+    // The application key: the application object named itself after the program file.
+    mLogin = create<TmLogin>(*dmCon, services, settings.soundBaseUrl, QCoreApplication::applicationName());
     wDocumenteWMS = create<TwDocumenteWMS>(*dmCon, services);
     mProc = create<TmProc>(*dmCon, services);
     mProcList = create<TmProcList>(*dmCon, services);

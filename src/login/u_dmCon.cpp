@@ -166,6 +166,12 @@ void TdmCon::DataModuleCreate(const Settings &settings)
     glUserPass = settings.initialUserPassword;
 }
 
+void TdmCon::secureConnections()
+{
+    for (Connection *c : {&conTezMob, &conTezGen, &conTez})
+        c->requireSsl(); // the configured mode: require unless the settings ask for a verified one
+}
+
 void TdmCon::writeLoginAudit(const QString &applicationKey)
 {
     // One insert of the three columns; the table's other columns take their

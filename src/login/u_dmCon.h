@@ -46,6 +46,10 @@ public:
     QString glEuMagSursaDefault;
     bool glDaNuEmisCalculator = false;
 
+    // Passwords cross the network: from a login on, the three connections use
+    // SSL in the configured mode (require, or a verified one).
+    void secureConnections();
+
     // One audit row for a login: user glUser, this application, action "in".
     void writeLoginAudit(const QString &applicationKey);
 

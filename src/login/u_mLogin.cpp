@@ -1,11 +1,9 @@
 #include "login/u_mLogin.h"
 
 #include "data/Error.h"
-#include "login/u_dmCon.h"
 #include "ui/Services.h"
 #include "ui_u_mLogin.h"
 
-#include <QCoreApplication>
 #include <QFile>
 #include <QSaveFile>
 #include <QShowEvent>
@@ -15,27 +13,17 @@ using namespace wms;
 const QStringList TmLogin::soundFiles{QStringLiteral("beepERR.mp3"), QStringLiteral("beepOK.mp3"),
                                       QStringLiteral("beepGata.mp3")};
 
-QString jasProtocolFor(const QString &jasIp)
-{
-    return jasIp.contains(QLatin1String("8080")) ? QStringLiteral("http") : QStringLiteral("https");
-}
-
-TmLogin::TmLogin(TdmCon &dmCon, Services &services, const QString &soundBaseUrl, QWidget *parent)
+TmLogin::TmLogin(TdmCon &dmCon, Services &services, const QString &soundBaseUrl, const QString &applicationKey,
+                 QWidget *parent)
     : QDialog(parent),
       dsLogin({textField("company", 200), textField("userName", 200)}),
-      dsTezMobil(&dmCon.conTezMob, QStringLiteral("select *\nfrom m_firma\nwhere nume_firma = :pNumeFirma\n;"),
-                 {textField("nume_firma", 200, true), field("ip", FieldKind::LongText),
-                  field("port", FieldKind::Integer), field("db_name", FieldKind::LongText),
-                  field("activ", FieldKind::Boolean)}),
       ui(std::make_unique<Ui::TmLogin>()),
-      dmCon_(dmCon),
+      login_(dmCon, applicationKey),
       services_(services),
       soundBaseUrl_(soundBaseUrl)
 {
     ui->setupUi(this);
     setModal(true);
-    dsTezMobil.declareParam(QStringLiteral("pNumeFirma"), FieldKind::Text);
-    dsTezMobil.setReadOnly(true);
     LinkControlToField1 = std::make_unique<FieldLink>(ui->Edit1, &dsLogin, QStringLiteral("company"));
     LinkControlToField2 = std::make_unique<FieldLink>(ui->Edit2, &dsLogin, QStringLiteral("userName"));
     connect(ui->Button1, &QPushButton::clicked, this, &TmLogin::Button1Click);
@@ -86,26 +74,12 @@ void TmLogin::fetchSound(const QString &fileName)
         throw Error(QStringLiteral("Cannot write %1: %2").arg(file.fileName(), file.errorString()));
 }
 
-void TmLogin::closeLoginResultSets()
-{
-    if (dmCon_.dsAplicatieMob.isOpen())
-        dmCon_.dsAplicatieMob.close();
-    if (dmCon_.dsEmitent.isOpen())
-        dmCon_.dsEmitent.close();
-    dsTezMobil.close();
-    dmCon_.dsEu.close();
-}
-
 void TmLogin::Button1Click()
 {
-    TdmCon &dm = dmCon_;
+    // The attempt is remembered before any check: both edits as they stand,
+    // also one not yet left (Enter pressed in it).
     const QString company = ui->Edit1->text();
     const QString user = ui->Edit2->text();
-    const QString password = ui->Edit3->text();
-    const QString applicationKey = QCoreApplication::applicationName();
-
-    // 1. The attempt is remembered before any check: both edits as they
-    // stand, also one not yet left (Enter pressed in it).
     if (dsLogin.isEmpty())
         dsLogin.append();
     else
@@ -115,73 +89,7 @@ void TmLogin::Button1Click()
     dsLogin.post();
     dsLogin.saveToFile(homePath(QStringLiteral("tezmob.json")));
 
-    // 2. Passwords cross the network: encrypted on every platform.
-    for (Connection *c : {&dm.conTezMob, &dm.conTezGen, &dm.conTez})
-        c->setSslMode(QStringLiteral("require"));
-
-    dm.glNumeFirma = company;
-    dsTezMobil.setParam(QStringLiteral("pNumeFirma"), company);
-    dsTezMobil.open();
-
-    // From here on the closing step runs on every exit, success or failure.
-    struct ClosingStep {
-        TmLogin *login;
-        ~ClosingStep() { login->closeLoginResultSets(); }
-    } closing{this};
-
-    if (dsTezMobil.isEmpty())
-        throw Error(QStringLiteral("Companie inexistenta"));
-
-    dm.conTez.setServer(dsTezMobil.value(QStringLiteral("ip")).toString());
-    dm.conTez.setPort(dsTezMobil.value(QStringLiteral("port")).toInt());
-    dm.conTez.setDatabase(dsTezMobil.value(QStringLiteral("db_name")).toString());
-
-    dm.dsEmitent.close();
-    dm.dsEmitent.setParam(QStringLiteral("pEmitent"), user);
-    dm.dsEmitent.setParam(QStringLiteral("pP"), password);
-    dm.dsEmitent.open();
-    if (dm.dsEmitent.isEmpty())
-        throw Error(QStringLiteral("User, Password eronate"));
-
-    dm.glEuPL = dm.dsEmitent.value(QStringLiteral("eu_punct_lucru")).toString();
-    dm.glEuPOS = dm.dsEmitent.value(QStringLiteral("cod_casier_pos")).toString();
-    dm.glEuDaNuModifDataListare = dm.dsEmitent.value(QStringLiteral("da_nu_modif_data_listare")).toBool();
-    dm.glEuMagSursaDefault = dm.dsEmitent.value(QStringLiteral("magazie_sursa_default")).toString();
-    dm.glDaNuEmisCalculator = dm.dsEmitent.value(QStringLiteral("da_nu_fact_pe_calc")).toBool();
-
-    dm.dsAplicatieMob.close();
-    dm.dsAplicatieMob.setParam(QStringLiteral("pAplicatieMob"), applicationKey);
-    dm.dsAplicatieMob.open();
-    if (dm.dsAplicatieMob.isEmpty())
-        throw Error(QStringLiteral("Aplicatia ") + applicationKey + QStringLiteral(" nu este disponibila"));
-
-    dm.dsAplicatieMobEmitent.close();
-    dm.dsAplicatieMobEmitent.setParam(QStringLiteral("pAplicatieMob"), applicationKey);
-    dm.dsAplicatieMobEmitent.setParam(QStringLiteral("pEmitent"), user);
-    dm.dsAplicatieMobEmitent.open();
-    dm.glUserRol = dm.dsAplicatieMobEmitent.value(QStringLiteral("rol")).toString();
-    dm.dsAplicatieMobEmitent.close();
-
-    // Only the two sibling applications require a role.
-    const bool roleRequired = applicationKey.compare(QLatin1String("wSmsKasbel"), Qt::CaseInsensitive) == 0
-                              || applicationKey.compare(QLatin1String("mWmsTEZ"), Qt::CaseInsensitive) == 0;
-    if (roleRequired && dm.glUserRol.isEmpty())
-        throw Error(QStringLiteral("Aplicatia ") + applicationKey + QStringLiteral(", emitent ") + user
-                    + QStringLiteral(", nu are rol definit."));
-
-    dm.glProfi_company = dsTezMobil.value(QStringLiteral("nume_firma")).toString();
-    dm.glProfi_userName = user;
-    dm.glUser = user;
-    dm.glUserPass = password;
-
-    if (dm.dsEu.isOpen())
-        dm.dsEu.refresh();
-    else
-        dm.dsEu.open();
-    dm.glJasIP = dm.dsEu.value(QStringLiteral("jas_ip")).toString();
-    dm.glJasProtocol = jasProtocolFor(dm.glJasIP);
-
-    dm.writeLoginAudit(applicationKey);
+    login_.logIn(company, user, ui->Edit3->text());
 
     ui->Edit3->clear();
     done(mrOk);

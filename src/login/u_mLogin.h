@@ -1,7 +1,7 @@
 #pragma once
 
 #include "data/MemTable.h"
-#include "data/ResultSet.h"
+#include "login/Login.h"
 #include "ui/FieldLink.h"
 
 #include <QDialog>
@@ -15,12 +15,9 @@ namespace Ui {
 class TmLogin;
 }
 
-// "http" when the server address holds 8080 anywhere, otherwise "https".
-QString jasProtocolFor(const QString &jasIp);
-
 // The login window, shown modally by the menu. It fetches the missing sound
-// files, restores the company and user of the last attempt, and logs the user
-// in through the registry and the company database.
+// files, restores the company and user of the last attempt, remembers each
+// attempt and logs the user in to the application of applicationKey.
 class TmLogin : public QDialog {
     Q_OBJECT
 public:
@@ -28,13 +25,13 @@ public:
     static constexpr int mrCancel = 2;
     static const QStringList soundFiles;
 
-    TmLogin(TdmCon &dmCon, wms::Services &services, const QString &soundBaseUrl, QWidget *parent = nullptr);
+    TmLogin(TdmCon &dmCon, wms::Services &services, const QString &soundBaseUrl, const QString &applicationKey,
+            QWidget *parent = nullptr);
     ~TmLogin() override;
 
     Ui::TmLogin &form() { return *ui; }
 
     wms::MemTable dsLogin;
-    wms::ResultSet dsTezMobil;
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -43,11 +40,10 @@ private:
     void FormShow();
     void Button1Click();
     void fetchSound(const QString &fileName);
-    void closeLoginResultSets();
     QString homePath(const QString &fileName) const;
 
     std::unique_ptr<Ui::TmLogin> ui;
-    TdmCon &dmCon_;
+    Login login_;
     wms::Services &services_;
     QString soundBaseUrl_;
     std::unique_ptr<wms::FieldLink> LinkControlToField1, LinkControlToField2;

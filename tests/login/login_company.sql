@@ -1,6 +1,7 @@
 -- The registry table lives in the same scratch database, so that one server
 -- plays both the registry and the company.
 create table m_firma (nume_firma varchar(200) primary key, ip text, port integer, db_name text, activ boolean);
+insert into m_firma values ('ACME', '127.0.0.1', current_setting('port')::integer, current_database(), true);
 
 insert into emitent (emitent, operator_parola, eu_punct_lucru, cod_casier_pos, magazie_sursa_default,
                      da_nu_modif_data_listare, da_nu_fact_pe_calc)

@@ -81,10 +81,19 @@ wms::Settings companySettings(const ScratchDatabase &db)
     return s;
 }
 
+wms::Settings loginSettings(const ScratchDatabase &db)
+{
+    wms::Settings s = companySettings(db);
+    s.conTezMob = db.settings();
+    s.conTezMob.sslMode = QStringLiteral("disable");
+    s.conTez.host = QStringLiteral("192.0.2.1");
+    s.conTez.database = QStringLiteral("tez1");
+    return s;
+}
+
 void actAsLoggedIn(Program &program, const QString &workPoint)
 {
-    for (wms::Connection *c : {&program.dmCon->conTezMob, &program.dmCon->conTezGen, &program.dmCon->conTez})
-        c->requireSsl();
+    program.dmCon->secureConnections();
     program.dmCon->glEuPL = workPoint;
 }
 

@@ -1,0 +1,103 @@
+#include "login/Login.h"
+
+#include "data/Error.h"
+#include "login/u_dmCon.h"
+
+using namespace wms;
+
+QString jasProtocolFor(const QString &jasIp)
+{
+    return jasIp.contains(QLatin1String("8080")) ? QStringLiteral("http") : QStringLiteral("https");
+}
+
+Login::Login(TdmCon &dmCon, const QString &applicationKey)
+    : dsTezMobil(&dmCon.conTezMob, QStringLiteral("select *\nfrom m_firma\nwhere nume_firma = :pNumeFirma\n;"),
+                 {textField("nume_firma", 200, true), field("ip", FieldKind::LongText),
+                  field("port", FieldKind::Integer), field("db_name", FieldKind::LongText),
+                  field("activ", FieldKind::Boolean)}),
+      dm_(dmCon),
+      applicationKey_(applicationKey)
+{
+    dsTezMobil.declareParam(QStringLiteral("pNumeFirma"), FieldKind::Text);
+    dsTezMobil.setReadOnly(true);
+}
+
+void Login::closeLoginResultSets()
+{
+    if (dm_.dsAplicatieMob.isOpen())
+        dm_.dsAplicatieMob.close();
+    if (dm_.dsEmitent.isOpen())
+        dm_.dsEmitent.close();
+    dsTezMobil.close();
+    dm_.dsEu.close();
+}
+
+void Login::logIn(const QString &company, const QString &user, const QString &password)
+{
+    TdmCon &dm = dm_;
+    dm.secureConnections();
+
+    dm.glNumeFirma = company;
+    dsTezMobil.setParam(QStringLiteral("pNumeFirma"), company);
+    dsTezMobil.open();
+
+    // From here on the closing step runs on every exit, success or failure.
+    struct ClosingStep {
+        Login *login;
+        ~ClosingStep() { login->closeLoginResultSets(); }
+    } closing{this};
+
+    if (dsTezMobil.isEmpty())
+        throw Error(QStringLiteral("Companie inexistenta"));
+
+    dm.conTez.setServer(dsTezMobil.value(QStringLiteral("ip")).toString());
+    dm.conTez.setPort(dsTezMobil.value(QStringLiteral("port")).toInt());
+    dm.conTez.setDatabase(dsTezMobil.value(QStringLiteral("db_name")).toString());
+
+    dm.dsEmitent.close();
+    dm.dsEmitent.setParam(QStringLiteral("pEmitent"), user);
+    dm.dsEmitent.setParam(QStringLiteral("pP"), password);
+    dm.dsEmitent.open();
+    if (dm.dsEmitent.isEmpty())
+        throw Error(QStringLiteral("User, Password eronate"));
+
+    dm.glEuPL = dm.dsEmitent.value(QStringLiteral("eu_punct_lucru")).toString();
+    dm.glEuPOS = dm.dsEmitent.value(QStringLiteral("cod_casier_pos")).toString();
+    dm.glEuDaNuModifDataListare = dm.dsEmitent.value(QStringLiteral("da_nu_modif_data_listare")).toBool();
+    dm.glEuMagSursaDefault = dm.dsEmitent.value(QStringLiteral("magazie_sursa_default")).toString();
+    dm.glDaNuEmisCalculator = dm.dsEmitent.value(QStringLiteral("da_nu_fact_pe_calc")).toBool();
+
+    dm.dsAplicatieMob.close();
+    dm.dsAplicatieMob.setParam(QStringLiteral("pAplicatieMob"), applicationKey_);
+    dm.dsAplicatieMob.open();
+    if (dm.dsAplicatieMob.isEmpty())
+        throw Error(QStringLiteral("Aplicatia ") + applicationKey_ + QStringLiteral(" nu este disponibila"));
+
+    dm.dsAplicatieMobEmitent.close();
+    dm.dsAplicatieMobEmitent.setParam(QStringLiteral("pAplicatieMob"), applicationKey_);
+    dm.dsAplicatieMobEmitent.setParam(QStringLiteral("pEmitent"), user);
+    dm.dsAplicatieMobEmitent.open();
+    dm.glUserRol = dm.dsAplicatieMobEmitent.value(QStringLiteral("rol")).toString();
+    dm.dsAplicatieMobEmitent.close();
+
+    // Only the two sibling applications require a role.
+    const bool roleRequired = applicationKey_.compare(QLatin1String("wSmsKasbel"), Qt::CaseInsensitive) == 0
+                              || applicationKey_.compare(QLatin1String("mWmsTEZ"), Qt::CaseInsensitive) == 0;
+    if (roleRequired && dm.glUserRol.isEmpty())
+        throw Error(QStringLiteral("Aplicatia ") + applicationKey_ + QStringLiteral(", emitent ") + user
+                    + QStringLiteral(", nu are rol definit."));
+
+    dm.glProfi_company = dsTezMobil.value(QStringLiteral("nume_firma")).toString();
+    dm.glProfi_userName = user;
+    dm.glUser = user;
+    dm.glUserPass = password;
+
+    if (dm.dsEu.isOpen())
+        dm.dsEu.refresh();
+    else
+        dm.dsEu.open();
+    dm.glJasIP = dm.dsEu.value(QStringLiteral("jas_ip")).toString();
+    dm.glJasProtocol = jasProtocolFor(dm.glJasIP);
+
+    dm.writeLoginAudit(applicationKey_);
+}
