@@ -1,11 +1,12 @@
 #include "login/u_mLogin.h"
 
 #include "data/Error.h"
+#include "data/WholeFile.h"
+#include "ui/Handlers.h"
 #include "ui/Services.h"
 #include "ui_u_mLogin.h"
 
 #include <QFile>
-#include <QSaveFile>
 #include <QShowEvent>
 
 using namespace wms;
@@ -26,7 +27,7 @@ TmLogin::TmLogin(TdmCon &dmCon, Services &services, const QString &soundBaseUrl,
     setModal(true);
     LinkControlToField1 = std::make_unique<FieldLink>(ui->Edit1, &dsLogin, QStringLiteral("company"));
     LinkControlToField2 = std::make_unique<FieldLink>(ui->Edit2, &dsLogin, QStringLiteral("userName"));
-    connect(ui->Button1, &QPushButton::clicked, this, &TmLogin::Button1Click);
+    connectHandler(ui->Button1, &QPushButton::clicked, this, &TmLogin::Button1Click);
 }
 
 TmLogin::~TmLogin() = default;
@@ -42,7 +43,7 @@ void TmLogin::showEvent(QShowEvent *event)
     if (!event->spontaneous()) {
         move(0, 0); // the designed position: the screen's top left corner
         ui->Edit3->setFocus();
-        FormShow();
+        runHandler([this] { FormShow(); });
     }
 }
 
@@ -69,9 +70,7 @@ void TmLogin::fetchSound(const QString &fileName)
             why = QStringLiteral("HTTP status %1").arg(reply.status);
         throw Error(QStringLiteral("%1: %2").arg(url.toDisplayString(), why));
     }
-    QSaveFile file(homePath(fileName));
-    if (!file.open(QIODevice::WriteOnly) || file.write(reply.body) != reply.body.size() || !file.commit())
-        throw Error(QStringLiteral("Cannot write %1: %2").arg(file.fileName(), file.errorString()));
+    writeWholeFile(homePath(fileName), reply.body);
 }
 
 void TmLogin::Button1Click()
