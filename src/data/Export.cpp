@@ -3,9 +3,19 @@
 #include "data/Error.h"
 
 #include "data/WholeFile.h"
+#include "data/XlsxParts.h"
 
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 #include <charconv>
+#include <cctype>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
+#include <memory>
+#include <optional>
+#include <xlsxwriter.h>
 
 namespace wms {
 
@@ -68,14 +78,21 @@ void appendDate(std::string &out, int32_t dayNumber)
     appendTwo(out, d.day());
 }
 
-void appendDateTime(std::string &out, int64_t micros)
+// A date-time's day number and the microseconds since that day's midnight.
+std::pair<int32_t, int64_t> splitMicros(int64_t micros)
 {
     int64_t day = micros / microsPerDay, rest = micros % microsPerDay;
     if (rest < 0) {
         rest += microsPerDay;
         --day;
     }
-    appendDate(out, int32_t(day));
+    return {int32_t(day), rest};
+}
+
+void appendDateTime(std::string &out, int64_t micros)
+{
+    const auto [day, rest] = splitMicros(micros);
+    appendDate(out, day);
     const int64_t seconds = rest / 1000000, fraction = rest % 1000000;
     out += 'T';
     appendTwo(out, int(seconds / 3600));
@@ -145,6 +162,85 @@ void appendJsonText(std::string &out, std::string_view text)
 }
 
 std::string utf8(const QString &s) { return s.toUtf8().toStdString(); }
+
+[[noreturn]] void cannotWrite(const QString &path, const QString &why)
+{
+    throw Error(QStringLiteral("Cannot write %1: %2").arg(path, why));
+}
+
+// Excel counts a cell's characters in UTF-16 units.
+size_t utf16Length(std::string_view utf8Text)
+{
+    size_t units = 0;
+    for (char ch : utf8Text) {
+        const auto u = static_cast<unsigned char>(ch);
+        units += (u & 0xC0) != 0x80; // a code point starts
+        units += u >= 0xF0;          // beyond the BMP: a surrogate pair
+    }
+    return units;
+}
+
+// A text as a cell holds it. Excel reads "_xHHHH_" as the UTF-16 unit HHHH:
+// control characters other than tab and line feed, and U+FFFE and U+FFFF,
+// which no XML may hold, are written so; an underscore that would open such a
+// sequence is itself written "_x005F_", so every text reads back as it was.
+void appendXlsxText(std::string &out, std::string_view text)
+{
+    const auto control = [&](size_t i) {
+        const auto u = static_cast<unsigned char>(text[i]);
+        return u < 0x20 && u != '\t' && u != '\n';
+    };
+    const auto nonCharacter = [&](size_t i) {
+        return text.substr(i, 2) == "\xEF\xBF" && i + 2 < text.size() && (text[i + 2] == '\xBE' || text[i + 2] == '\xBF');
+    };
+    const auto opensSequence = [&](size_t i) { return text[i] == '_' || control(i) || nonCharacter(i); }; // once written
+    const auto hex = [&](size_t i) { return std::isxdigit(static_cast<unsigned char>(text[i])) != 0; };
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (control(i)) {
+            char sequence[8];
+            std::snprintf(sequence, sizeof sequence, "_x%04X_", unsigned(text[i]));
+            out += sequence;
+        } else if (nonCharacter(i)) {
+            out += text[i + 2] == '\xBE' ? "_xFFFE_" : "_xFFFF_";
+            i += 2;
+        } else if (text[i] == '_' && i + 6 < text.size() && text[i + 1] == 'x' && hex(i + 2) && hex(i + 3) && hex(i + 4)
+                   && hex(i + 5) && opensSequence(i + 6)) {
+            out += "_x005F_";
+        } else {
+            out += text[i];
+        }
+    }
+}
+
+constexpr size_t xlsxCellTextMax = 32767;
+constexpr int64_t exactInDouble = int64_t(1) << 53;
+
+struct WorkbookFree {
+    void operator()(lxw_workbook *book) const { lxw_workbook_free(book); }
+};
+using Workbook = std::unique_ptr<lxw_workbook, WorkbookFree>;
+
+// The spreadsheet's date of a day number; none outside the years it shows.
+std::optional<lxw_datetime> xlsxDate(int32_t dayNumber)
+{
+    const QDate d = fromDayNumber(dayNumber);
+    if (d.year() < 1900 || d.year() > 9999)
+        return std::nullopt;
+    return lxw_datetime{d.year(), d.month(), d.day(), 0, 0, 0.0};
+}
+
+std::optional<lxw_datetime> xlsxDateTime(int64_t micros)
+{
+    const auto [day, rest] = splitMicros(micros);
+    std::optional<lxw_datetime> t = xlsxDate(day);
+    if (t) {
+        const int64_t seconds = rest / 1000000;
+        t->hour = int(seconds / 3600);
+        t->min = int(seconds / 60 % 60);
+        t->sec = double(seconds % 60) + double(rest % 1000000) / 1e6;
+    }
+    return t;
+}
 
 } // namespace
 
@@ -221,6 +317,129 @@ void writeJson(const DataSet &ds, const QString &path)
     }
     out += "\n]\n";
     w.commit();
+}
+
+void writeXlsx(const DataSet &ds, const QString &path)
+{
+    const Table &t = ds.table();
+    const int columns = t.columnCount();
+    const int rows = ds.recordCount();
+    if (rows >= LXW_ROW_MAX)
+        cannotWrite(path, QStringLiteral("%1 rows, more than the %2 a sheet holds").arg(rows).arg(LXW_ROW_MAX - 1));
+
+    // libxlsxwriter writes a file of its own, so it builds one in a scratch
+    // folder that is copied into place whole. The target opens first: an
+    // unwritable place fails before any work.
+    WholeFile file(path);
+    QTemporaryDir scratch;
+    if (!scratch.isValid())
+        cannotWrite(path, scratch.errorString());
+    const QByteArray scratchFolder = QFile::encodeName(scratch.path());
+    const QString builtPath = scratch.filePath(QStringLiteral("export.xlsx"));
+    errno = 0;
+    lxw_workbook_options options{};
+    options.constant_memory = LXW_TRUE; // rows go to disk as written, memory stays flat
+    options.tmpdir = const_cast<char *>(scratchFolder.constData());
+    Workbook book(workbook_new_opt(QFile::encodeName(builtPath).constData(), &options));
+    lxw_worksheet *sheet = book ? workbook_add_worksheet(book.get(), nullptr) : nullptr;
+    if (!sheet)
+        cannotWrite(path, QString::fromLocal8Bit(std::strerror(errno)));
+    const auto check = [&path](lxw_error result) {
+        if (result != LXW_NO_ERROR)
+            cannotWrite(path, QString::fromUtf8(lxw_strerror(result)));
+    };
+    lxw_format *bold = workbook_add_format(book.get());
+    format_set_bold(bold);
+    lxw_format *dayFormat = workbook_add_format(book.get());
+    format_set_num_format(dayFormat, "dd.mm.yyyy");
+    lxw_format *momentFormat = workbook_add_format(book.get());
+    format_set_num_format(momentFormat, "dd.mm.yyyy hh:mm:ss");
+
+    std::string text; // the C API wants texts ending in a zero byte
+    const auto writeText = [&](lxw_row_t at, lxw_col_t c, lxw_format *format = nullptr) {
+        check(worksheet_write_string(sheet, at, c, text.c_str(), format));
+    };
+    for (int c = 0; c < columns; ++c) {
+        const FieldKind kind = t.column(c).kind();
+        if (isDateKind(kind)) // wide enough that a date does not show as ####
+            check(worksheet_set_column(sheet, lxw_col_t(c), lxw_col_t(c), kind == FieldKind::Date ? 11 : 19, nullptr));
+        text.clear();
+        appendXlsxText(text, utf8(t.fields()[size_t(c)].name));
+        writeText(0, lxw_col_t(c), bold);
+    }
+    if (columns > 0) {
+        worksheet_freeze_panes(sheet, 1, 0);
+        check(worksheet_autofilter(sheet, 0, 0, lxw_row_t(rows), lxw_col_t(columns - 1)));
+    }
+
+    for (int row = 0; row < rows; ++row) {
+        const uint32_t r = ds.tableRow(row);
+        const auto at = lxw_row_t(row + 1);
+        for (int c = 0; c < columns; ++c) {
+            const Column &col = t.column(c);
+            if (col.isNull(r))
+                continue;
+            const auto x = lxw_col_t(c);
+            text.clear();
+            switch (col.kind()) {
+            case FieldKind::Integer: check(worksheet_write_number(sheet, at, x, col.int32At(r), nullptr)); break;
+            case FieldKind::BigInt:
+                if (const int64_t v = col.int64At(r); v >= -exactInDouble && v <= exactInDouble) {
+                    check(worksheet_write_number(sheet, at, x, double(v), nullptr));
+                } else {
+                    appendNumber(text, v);
+                    writeText(at, x);
+                }
+                break;
+            case FieldKind::Float:
+                if (const double v = col.floatAt(r); std::isfinite(v)) {
+                    check(worksheet_write_number(sheet, at, x, v, nullptr));
+                } else {
+                    text = std::isnan(v) ? "NaN" : v > 0 ? "Infinity" : "-Infinity"; // as the server spells them
+                    writeText(at, x);
+                }
+                break;
+            case FieldKind::Boolean: check(worksheet_write_boolean(sheet, at, x, col.boolAt(r), nullptr)); break;
+            case FieldKind::Date:
+            case FieldKind::DateTime: {
+                const bool isDate = col.kind() == FieldKind::Date;
+                if (auto d = isDate ? xlsxDate(col.int32At(r)) : xlsxDateTime(col.int64At(r))) {
+                    check(worksheet_write_datetime(sheet, at, x, &*d, isDate ? dayFormat : momentFormat));
+                } else {
+                    appendPlain(text, col, r);
+                    writeText(at, x);
+                }
+                break;
+            }
+            case FieldKind::Text:
+            case FieldKind::LongText: {
+                const std::string_view v = col.textAt(r);
+                if (v.size() > xlsxCellTextMax && utf16Length(v) > xlsxCellTextMax)
+                    cannotWrite(path, QStringLiteral("the text of field %1 in row %2 is longer than the %3 characters "
+                                                     "a cell holds (csv and json keep it whole)")
+                                          .arg(t.fields()[size_t(c)].name)
+                                          .arg(row + 1)
+                                          .arg(xlsxCellTextMax));
+                appendXlsxText(text, v);
+                writeText(at, x);
+                break;
+            }
+            }
+        }
+    }
+
+    check(workbook_close(book.release()));
+    QFile built(builtPath);
+    if (!built.open(QIODevice::ReadOnly))
+        cannotWrite(path, built.errorString());
+    const QByteArray bytes = built.readAll();
+    if (built.error() != QFileDevice::NoError)
+        cannotWrite(path, built.errorString());
+    if (const QString part = firstPartCutShort(bytes); !part.isEmpty())
+        cannotWrite(path, QStringLiteral("it could not be built whole in %1 (%2 is cut short: is that disk full?)")
+                              .arg(QDir::toNativeSeparators(QDir::tempPath()), part));
+    file.write(bytes);
+    file.commit();
 }
 
 } // namespace wms

@@ -40,6 +40,7 @@ void TwExportDataSet::ButtonLocatieFisierClick()
 {
     const QString extension = ui->RadioButtonCsv->isChecked()    ? QStringLiteral("csv")
                               : ui->RadioButtonJson->isChecked() ? QStringLiteral("json")
+                              : ui->RadioButtonXlsx->isChecked() ? QStringLiteral("xlsx")
                                                                  : QString();
     if (pFileName.isEmpty())
         pFileName = QStringLiteral("exportDate");
@@ -51,14 +52,16 @@ void TwExportDataSet::ButtonLocatieFisierClick()
     if (!PgQuery1 || !PgQuery1->isOpen())
         throw Error(QStringLiteral("DataSet inactiv"));
     // The radio button decides the format, whatever name the user typed.
-    if (extension == QLatin1String("csv")) {
-        BusyCursor busy;
-        writeCsv(*PgQuery1, *path);
-    } else if (extension == QLatin1String("json")) {
-        BusyCursor busy;
-        writeJson(*PgQuery1, *path);
-    } else {
+    using Writer = void (*)(const DataSet &, const QString &);
+    const Writer write = extension == QLatin1String("csv")    ? writeCsv
+                         : extension == QLatin1String("json") ? writeJson
+                         : extension == QLatin1String("xlsx") ? writeXlsx
+                                                              : nullptr;
+    if (!write)
         throw Error(QStringLiteral("Extensie necunoscuta=") + extension);
+    {
+        BusyCursor busy;
+        write(*PgQuery1, *path);
     }
     services_.showMessage(this, QStringLiteral("Datele au fost exportate."));
 }

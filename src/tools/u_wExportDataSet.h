@@ -14,8 +14,8 @@ namespace Ui {
 class TwExportDataSet;
 }
 
-// Writes the rows of a result set, as its filter presents them, to a CSV or
-// JSON file chosen in a save dialog.
+// Writes the rows of a result set, as its filter presents them, to a CSV,
+// JSON or XLSX file chosen in a save dialog.
 class TwExportDataSet : public QWidget {
     Q_OBJECT
 public:

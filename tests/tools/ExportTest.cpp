@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QJsonDocument>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -47,6 +48,30 @@ QString readBackWithPython(const QString &path, const char *format)
     return QString::fromUtf8(python.readAllStandardOutput()).trimmed();
 }
 
+// What openpyxl reads from a workbook (see read_xlsx.py), as compact JSON.
+// Debian's own interpreter: the one that sees Debian's openpyxl, whatever
+// else PATH offers.
+QString readBackXlsx(const QString &path)
+{
+    QProcess python;
+    python.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral(WMSXQ_TESTS_DIR "/tools/read_xlsx.py"), path});
+    if (!python.waitForFinished(60000) || python.exitCode() != 0)
+        return QStringLiteral("python failed: ") + QString::fromUtf8(python.readAllStandardError());
+    return QString::fromUtf8(QJsonDocument::fromJson(python.readAllStandardOutput()).toJson(QJsonDocument::Compact));
+}
+
+// Kinds and values at the edges of what a spreadsheet holds, texts that look
+// like the file's own escapes or that no XML may hold; row 4 is filtered out.
+const char *xlsxSql = R"(select * from (values
+    (1, '0012', 'Țară ăâîșț ĂÂÎȘȚ', 2.5::float8, 9007199254740993::int8, true,
+     date '2024-02-29', timestamp '2024-02-29 13:45:10.5', 'line' || E'\n' || ' <&> "q" '),
+    (2, '', null, 'NaN', -9007199254740992, false,
+     date '1900-01-01', timestamp '1900-03-01 00:00:00', repeat('ș', 32765) || '😀'),
+    (3, null, '_x0041_x0042_ SKU_x0041' || chr(13) || chr(1) || U&'\FFFF', '-Infinity', null, null,
+     date '1899-12-31', timestamp '1899-12-31 23:59:59.25', null),
+    (4, 'hidden', null, 0, 0, true, null, null, null)
+) as v(id, cod, "denumire ă", qty, big, flag, "dată", moment, note) order by id)";
+
 class ExportTest : public ::testing::Test {
 protected:
     ExportTest()
@@ -57,12 +82,14 @@ protected:
     }
 
 
-    void exportAs(const char *format, const QString &path)
+    void exportAs(const char *format, const QString &path, DataSet *dataSet = nullptr)
     {
         testServices().saveAnswer = path;
-        exporter.showFor(&data, QStringLiteral("ExportScanari"));
-        QRadioButton *choice = QString::fromUtf8(format) == QLatin1String("csv") ? exporter.form().RadioButtonCsv
-                                                                                  : exporter.form().RadioButtonJson;
+        exporter.showFor(dataSet ? dataSet : &data, QStringLiteral("ExportScanari"));
+        const QString f = QString::fromUtf8(format);
+        QRadioButton *choice = f == QLatin1String("csv")    ? exporter.form().RadioButtonCsv
+                               : f == QLatin1String("json") ? exporter.form().RadioButtonJson
+                                                            : exporter.form().RadioButtonXlsx;
         QTest::mouseClick(choice, Qt::LeftButton, {}, QPoint(6, choice->height() / 2)); // on its round indicator
         QTest::mouseClick(exporter.form().ButtonLocatieFisier, Qt::LeftButton);
     }
@@ -177,4 +204,93 @@ TEST_F(ExportTest, FailedWriteLeavesThePreviousFileIntact)
     EXPECT_EQ(testServices().messages.size(), 1); // only the first export's
     EXPECT_EQ(readFile(target), before);
     EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("scans.csv")});
+}
+
+TEST_F(ExportTest, XlsxReadsBackWithTheKindsOfTheResultSet)
+{
+    ResultSet edges(&dm.conTez, QString::fromUtf8(xlsxSql));
+    edges.open();
+    edges.setFilter(QStringLiteral("id < 4"));
+    edges.setFiltered(true);
+    const QString path = folder.filePath(QStringLiteral("scans.xlsx"));
+    exportAs("xlsx", path, &edges);
+    EXPECT_EQ(testServices().errors, QStringList());
+    EXPECT_EQ(testServices().messages, QStringList{QStringLiteral("Datele au fost exportate.")});
+    EXPECT_EQ(testServices().proposedPaths.value(0),
+              QDir::toNativeSeparators(folder.path() + QStringLiteral("/ExportScanari.xlsx")));
+    EXPECT_EQ(testServices().filters.value(0), QStringLiteral("*.xlsx"));
+
+    // The longest text a cell holds, 32,767 UTF-16 units (the emoji takes two),
+    // compared whole and then shown as LONGEST.
+    const QString longest = QString(32765, QChar(u'ș')) + QString::fromUtf8("😀");
+    EXPECT_EQ(readBackXlsx(path).replace(longest, QStringLiteral("LONGEST")).toStdString(),
+              R"({"bold":[true,true,true,true,true,true,true,true,true],"filter":"A1:I4","frozen":"A2","rows":[)"
+              R"([["s","id"],["s","cod"],["s","denumire ă"],["s","qty"],["s","big"],["s","flag"],["s","dată"],)"
+              R"(["s","moment"],["s","note"]],)"
+              R"([["n",1],["s","0012"],["s","Țară ăâîșț ĂÂÎȘȚ"],["n",2.5],["s","9007199254740993"],["b",true],)"
+              R"(["d","2024-02-29T00:00:00","dd.mm.yyyy"],["d","2024-02-29T13:45:10.500000","dd.mm.yyyy hh:mm:ss"],)"
+              R"(["s","line\n <&> \"q\" "]],)"
+              R"([["n",2],null,null,["s","NaN"],["n",-9007199254740992],["b",false],)"
+              R"(["d","1900-01-01T00:00:00","dd.mm.yyyy"],["d","1900-03-01T00:00:00","dd.mm.yyyy hh:mm:ss"],["s","LONGEST"]],)"
+              R"([["n",3],null,["s","_x0041_x0042_ SKU_x0041\r\u0001)" "\uFFFF" R"("],["s","-Infinity"],null,null,["s","1899-12-31"],["s","1899-12-31T23:59:59.250000"],null]],)"
+              R"("sheets":["Sheet1"]})");
+}
+
+TEST_F(ExportTest, FailedXlsxLeavesNoFileNoScratchAndTheEarlierFileIntact)
+{
+    // The exporter's scratch goes to the temporary folder: one of the test's own.
+    QTemporaryDir scratchRoot;
+    struct TmpDir {
+        QByteArray old = qgetenv("TMPDIR");
+        explicit TmpDir(const QString &path) { qputenv("TMPDIR", QFile::encodeName(path)); }
+        ~TmpDir() { old.isNull() ? qunsetenv("TMPDIR") : qputenv("TMPDIR", old); }
+    } tmpDir(scratchRoot.path());
+
+    const QString target = folder.filePath(QStringLiteral("scans.xlsx"));
+    exportAs("xlsx", target);
+    const QByteArray before = readFile(target);
+    ASSERT_FALSE(before.isEmpty());
+
+    struct Case {
+        const char *sql;
+        QString path;
+        rlim_t sizeLimit; // 0: none
+        const char *why;
+    };
+    const Case cases[] = {
+        {"select 1 as id", folder.filePath(QStringLiteral("no/such/folder/scans.xlsx")), 0, ""},
+        {"select 1 as id, repeat('ș', 32766) || '😀' as note", target, 0,
+         "the text of field note in row 1 is longer than the 32767 characters a cell holds"},
+        {"select i from generate_series(1, 1048576) i", target, 0, "1048576 rows, more than the 1048575 a sheet holds"},
+        // A disk that fills while the workbook is built: its scratch files fail, the compressed result would fit.
+        {"select i, repeat('x', 200) as t from generate_series(1, 20000) i", target, 256 * 1024, "sheet1.xml is cut short"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.sql);
+        testServices().clear();
+        ResultSet rows(&dm.conTez, QString::fromUtf8(c.sql));
+        rows.open();
+        rlimit old{};
+        getrlimit(RLIMIT_FSIZE, &old);
+        const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        if (c.sizeLimit) {
+            rlimit small = old;
+            small.rlim_cur = c.sizeLimit;
+            setrlimit(RLIMIT_FSIZE, &small);
+        }
+        exportAs("xlsx", c.path, &rows);
+        setrlimit(RLIMIT_FSIZE, &old);
+        std::signal(SIGXFSZ, oldHandler);
+
+        ASSERT_EQ(testServices().errors.size(), 1);
+        const QString &error = testServices().errors[0];
+        EXPECT_TRUE(error.startsWith(QStringLiteral("Cannot write ") + c.path + QStringLiteral(": "))) << error.toStdString();
+        EXPECT_TRUE(error.contains(QString::fromUtf8(c.why))) << error.toStdString();
+        EXPECT_TRUE(testServices().messages.isEmpty());
+        EXPECT_EQ(readFile(target), before);
+        EXPECT_EQ(QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                  QStringList{QStringLiteral("scans.xlsx")});
+        EXPECT_EQ(QDir(scratchRoot.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                  QStringList());
+    }
 }
