@@ -47,15 +47,20 @@ int64_t toMicros(const QDateTime &dateTime)
     return day * microsPerDay + int64_t(dateTime.time().msecsSinceStartOfDay()) * 1000;
 }
 
-QDateTime fromMicros(int64_t micros)
+std::pair<int32_t, int64_t> splitMicros(int64_t micros)
 {
-    int64_t day = micros / microsPerDay;
-    int64_t rest = micros % microsPerDay;
+    int64_t day = micros / microsPerDay, rest = micros % microsPerDay;
     if (rest < 0) {
         rest += microsPerDay;
         --day;
     }
-    return QDateTime(fromDayNumber(int32_t(day)), QTime::fromMSecsSinceStartOfDay(int(rest / 1000)));
+    return {int32_t(day), rest};
+}
+
+QDateTime fromMicros(int64_t micros)
+{
+    const auto [day, rest] = splitMicros(micros);
+    return QDateTime(fromDayNumber(day), QTime::fromMSecsSinceStartOfDay(int(rest / 1000)));
 }
 
 bool parseDateText(const char *s, int len, int32_t &day)
@@ -126,12 +131,8 @@ void appendDateText(std::string &out, int32_t day)
 
 void appendDateTimeText(std::string &out, int64_t micros, char separator)
 {
-    int64_t day = micros / microsPerDay, rest = micros % microsPerDay;
-    if (rest < 0) {
-        rest += microsPerDay;
-        --day;
-    }
-    appendDateText(out, int32_t(day));
+    const auto [day, rest] = splitMicros(micros);
+    appendDateText(out, day);
     const int64_t seconds = rest / 1000000, fraction = rest % 1000000;
     out += separator;
     appendTwo(out, int(seconds / 3600));

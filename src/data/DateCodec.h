@@ -4,6 +4,7 @@
 #include <QDateTime>
 #include <cstdint>
 #include <string>
+#include <utility>
 
 namespace wms {
 
@@ -16,6 +17,8 @@ QDate fromDayNumber(int32_t day);
 int64_t toMicros(const QDateTime &dateTime);
 QDateTime fromMicros(int64_t micros);
 constexpr int64_t microsPerDay = 86400LL * 1000000LL;
+// A date-time's day number and the microseconds since that day's midnight.
+std::pair<int32_t, int64_t> splitMicros(int64_t micros);
 
 // The server's text forms: "YYYY-MM-DD" and "YYYY-MM-DD HH:MM:SS[.ffffff][+HH[:MM]]"
 // (with a time zone: to the local wall clock). False for anything else (BC

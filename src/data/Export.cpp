@@ -56,57 +56,6 @@ void appendNumber(std::string &out, auto value)
     out.append(digits, end);
 }
 
-void appendTwo(std::string &out, int v)
-{
-    out += char('0' + v / 10);
-    out += char('0' + v % 10);
-}
-
-void appendDate(std::string &out, int32_t dayNumber)
-{
-    const QDate d = fromDayNumber(dayNumber);
-    const int year = d.year();
-    if (year < 0 || year > 9999) {
-        out += d.toString(Qt::ISODate).toStdString();
-        return;
-    }
-    appendTwo(out, year / 100);
-    appendTwo(out, year % 100);
-    out += '-';
-    appendTwo(out, d.month());
-    out += '-';
-    appendTwo(out, d.day());
-}
-
-// A date-time's day number and the microseconds since that day's midnight.
-std::pair<int32_t, int64_t> splitMicros(int64_t micros)
-{
-    int64_t day = micros / microsPerDay, rest = micros % microsPerDay;
-    if (rest < 0) {
-        rest += microsPerDay;
-        --day;
-    }
-    return {int32_t(day), rest};
-}
-
-void appendDateTime(std::string &out, int64_t micros)
-{
-    const auto [day, rest] = splitMicros(micros);
-    appendDate(out, day);
-    const int64_t seconds = rest / 1000000, fraction = rest % 1000000;
-    out += 'T';
-    appendTwo(out, int(seconds / 3600));
-    out += ':';
-    appendTwo(out, int(seconds / 60 % 60));
-    out += ':';
-    appendTwo(out, int(seconds % 60));
-    if (fraction != 0) {
-        char digits[8];
-        std::snprintf(digits, sizeof digits, ".%06lld", static_cast<long long>(fraction));
-        out += digits;
-    }
-}
-
 // The value of one cell in its plain form (not for texts).
 void appendPlain(std::string &out, const Column &c, size_t row)
 {
@@ -115,8 +64,8 @@ void appendPlain(std::string &out, const Column &c, size_t row)
     case FieldKind::BigInt: appendNumber(out, c.int64At(row)); break;
     case FieldKind::Float: appendNumber(out, c.floatAt(row)); break;
     case FieldKind::Boolean: out += c.boolAt(row) ? "true" : "false"; break;
-    case FieldKind::Date: appendDate(out, c.int32At(row)); break;
-    case FieldKind::DateTime: appendDateTime(out, c.int64At(row)); break;
+    case FieldKind::Date: appendDateText(out, c.int32At(row)); break;
+    case FieldKind::DateTime: appendDateTimeText(out, c.int64At(row), 'T'); break;
     case FieldKind::Text:
     case FieldKind::LongText: break;
     }

@@ -166,6 +166,32 @@ TEST_F(ResultSetTest, UpdateThatTouchesNoRowFailsAndCancelRestores)
     EXPECT_TRUE(messageOf([&] { raw.post(); }).contains(QLatin1String("too long")));
 }
 
+TEST_F(ResultSetTest, DateTimeKeyReadAndWrittenBackFindsExactlyItsRow)
+{
+    // Keys a microsecond apart: a key cut to milliseconds would find none of them.
+    db.exec(QStringLiteral("create table stamps (t timestamp primary key, note text);"
+                           "insert into stamps values ('2024-05-10 08:00:00.123456', null),"
+                           " ('2024-05-10 08:00:00.123457', null), ('2024-05-10 08:00:00.123', null),"
+                           " ('1969-12-31 23:59:59.999999', null)"));
+    ResultSet stamps(&db.connection(), QStringLiteral("select t, note from stamps order by t"));
+    stamps.setUpdatingTable(QStringLiteral("stamps"), {QStringLiteral("t")});
+    stamps.open();
+    ASSERT_EQ(stamps.recordCount(), 4);
+    for (int row = 0; row < 4; ++row) {
+        stamps.moveTo(row);
+        stamps.edit();
+        stamps.setValue(QStringLiteral("note"), QStringLiteral("n%1").arg(row));
+        stamps.post();
+    }
+    EXPECT_EQ(db.exec(QStringLiteral("select string_agg(to_char(t, 'SS.US') || '=' || note, ' ' order by t) from stamps")),
+              QStringLiteral("59.999999=n0 00.123000=n1 00.123456=n2 00.123457=n3"));
+
+    // With a time zone the fraction is kept too.
+    ResultSet zoned(&db.connection(), QStringLiteral("select timestamptz '2024-05-10 08:00:00.654321+02' as t"));
+    zoned.open();
+    EXPECT_EQ(zoned.table().column(0).int64At(0) % 1000000, 654321);
+}
+
 TEST_F(ResultSetTest, PostedAppendInsertsTheSetColumns)
 {
     ResultSet log(&db.connection(), QStringLiteral("select utiliz, aplic, actiune from super_login_log_apl"),
