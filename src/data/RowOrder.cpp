@@ -5,7 +5,6 @@
 #include <array>
 #include <cstring>
 #include <string>
-#include <unordered_map>
 
 namespace wms {
 
@@ -14,6 +13,8 @@ namespace {
 // Characters that are one collation element each in the locales the fast
 // path serves: printable ASCII and the Latin letters of Latin-1 and Extended-A,
 // with Romanian's comma-below letters, but not those that expand (ß, æ, œ, ĳ).
+constexpr char32_t simpleLimit = 0x21C;
+
 bool simpleCharacter(char32_t c)
 {
     if (c >= 0x20 && c < 0x7F)
@@ -67,14 +68,14 @@ char32_t nextCodePoint(std::string_view s, size_t &i)
 
 QString qstring(std::string_view s) { return QString::fromUtf8(s.data(), qsizetype(s.size())); }
 
-// Texts through the collator: one sort key per row.
+// Texts through the collator: one sort key per row (none without a value).
 std::vector<QCollatorSortKey> collatorKeys(const std::vector<uint32_t> &rows, const Column &column,
                                            const QCollator &collator)
 {
     std::vector<QCollatorSortKey> keys;
     keys.reserve(rows.size());
     for (const uint32_t r : rows)
-        keys.push_back(collator.sortKey(column.isNull(r) ? QString() : qstring(column.textAt(r))));
+        keys.push_back(collator.sortKey(qstring(column.textAt(r))));
     return keys;
 }
 
@@ -86,27 +87,29 @@ class PrimaryRanks {
 public:
     bool build(const std::vector<uint32_t> &rows, const Column &column, const QCollator &collator)
     {
-        std::vector<char32_t> seen;
-        std::array<bool, 128> ascii{};
+        std::array<bool, simpleLimit> present{};
         for (const uint32_t r : rows) {
-            if (column.isNull(r))
-                continue;
             const std::string_view t = column.textAt(r);
             for (size_t i = 0; i < t.size();) {
-                const char32_t c = nextCodePoint(t, i);
-                if (c < 128) {
-                    if (!ascii[c]) {
-                        ascii[c] = true;
-                        seen.push_back(c);
-                    }
-                } else if (std::find(seen.begin(), seen.end(), c) == seen.end()) {
-                    seen.push_back(c);
+                const auto b = static_cast<unsigned char>(t[i]);
+                if (b < 0x80) { // most characters: no decoding
+                    present[b] = true;
+                    ++i;
+                    continue;
                 }
+                const char32_t c = nextCodePoint(t, i);
+                if (c >= simpleLimit || !simpleCharacter(c))
+                    return false;
+                present[c] = true;
             }
         }
-        for (const char32_t c : seen)
-            if (!simpleCharacter(c))
-                return false;
+        std::vector<char32_t> seen;
+        for (char32_t c = 0; c < simpleLimit; ++c)
+            if (present[c]) {
+                if (!simpleCharacter(c))
+                    return false;
+                seen.push_back(c);
+            }
         // x before y at the first level when "xb" sorts before "ya".
         const auto text = [](char32_t c) { return QString::fromUcs4(&c, 1); };
         const auto primaryLess = [&](char32_t x, char32_t y) {
@@ -127,23 +130,17 @@ public:
     // The rank string of every row, in one arena.
     void encode(const std::vector<uint32_t> &rows, const Column &column)
     {
-        std::array<uint8_t, 128> ascii{};
-        for (const auto &[c, r] : rank_)
-            if (c < 128)
-                ascii[c] = r;
         offsets_.reserve(rows.size() + 1);
         for (const uint32_t r : rows) {
             offsets_.push_back(arena_.size());
-            if (column.isNull(r))
-                continue;
             const std::string_view t = column.textAt(r);
             for (size_t i = 0; i < t.size();) {
                 const auto b = static_cast<unsigned char>(t[i]);
                 if (b < 0x80) {
-                    arena_.push_back(char(ascii[b]));
+                    arena_.push_back(char(rank_[b]));
                     ++i;
                 } else {
-                    arena_.push_back(char(rank_.at(nextCodePoint(t, i))));
+                    arena_.push_back(char(rank_[nextCodePoint(t, i)]));
                 }
             }
         }
@@ -156,83 +153,129 @@ public:
     }
 
 private:
-    std::unordered_map<char32_t, uint8_t> rank_;
+    std::array<uint8_t, simpleLimit> rank_{};
     std::string arena_;
     std::vector<size_t> offsets_;
 };
 
-template <typename Less> void stableSort(std::vector<uint32_t> &rows, Qt::SortOrder order, Less less)
+// What is sorted: an order-keeping key of the value (for texts, their first
+// sixteen distinguishing bytes) and the row's position, which breaks ties
+// so that equal rows keep their order.
+struct Item {
+    uint64_t key, next; // next: for texts, the eight bytes after key's
+    uint32_t pos;
+};
+
+uint64_t signedKey(int64_t v) { return uint64_t(v) ^ (uint64_t(1) << 63); }
+
+uint64_t floatKey(double v)
 {
-    // Positions into rows, so that the comparisons can look at per-position keys.
-    std::vector<uint32_t> at(rows.size());
-    for (uint32_t i = 0; i < at.size(); ++i)
-        at[i] = i;
-    if (order == Qt::AscendingOrder)
-        std::stable_sort(at.begin(), at.end(), less);
-    else
-        std::stable_sort(at.begin(), at.end(), [&](uint32_t a, uint32_t b) { return less(b, a); });
-    std::vector<uint32_t> sorted(rows.size());
-    for (size_t i = 0; i < at.size(); ++i)
-        sorted[i] = rows[at[i]];
-    rows = std::move(sorted);
+    uint64_t bits;
+    std::memcpy(&bits, &v, sizeof bits);
+    return (bits >> 63) != 0 ? ~bits : bits | (uint64_t(1) << 63);
+}
+
+// Eight bytes from offset on, big-endian, zero-padded: a shorter text sorts first.
+uint64_t packed(std::string_view key, size_t offset)
+{
+    uint64_t k = 0;
+    for (size_t i = 0; i < 8; ++i)
+        k = (k << 8) | (offset + i < key.size() ? uint8_t(key[offset + i]) : 0);
+    return k;
+}
+
+// The items in order: by key, then by tieLess when keys are equal, then by position.
+template <typename TieLess> void sortItems(std::vector<Item> &items, Qt::SortOrder order, TieLess tieLess)
+{
+    const bool ascending = order == Qt::AscendingOrder;
+    std::sort(items.begin(), items.end(), [&](const Item &a, const Item &b) {
+        if (a.key != b.key)
+            return ascending ? a.key < b.key : a.key > b.key;
+        if (a.next != b.next)
+            return ascending ? a.next < b.next : a.next > b.next;
+        if (tieLess(a.pos, b.pos))
+            return ascending;
+        if (tieLess(b.pos, a.pos))
+            return !ascending;
+        return a.pos < b.pos;
+    });
 }
 
 } // namespace
 
 void sortRows(std::vector<uint32_t> &rows, const Column &column, Qt::SortOrder order, const QLocale &locale)
 {
-    // No value sorts before every value.
-    const auto nullsFirst = [&](uint32_t a, uint32_t b, auto valueLess) {
-        const bool na = column.isNull(rows[a]), nb = column.isNull(rows[b]);
-        if (na || nb)
-            return na && !nb;
-        return valueLess(rows[a], rows[b]);
-    };
+    // No value goes before every value ascending, after them descending, in the order it came.
+    std::vector<uint32_t> nulls, values;
+    for (const uint32_t r : rows)
+        (column.isNull(r) ? nulls : values).push_back(r);
+    std::vector<Item> items(values.size());
+    for (uint32_t i = 0; i < items.size(); ++i)
+        items[i] = {0, 0, i};
+    const auto noTie = [](uint32_t, uint32_t) { return false; };
     switch (column.kind()) {
     case FieldKind::Integer:
     case FieldKind::Date:
-        return stableSort(rows, order, [&](uint32_t a, uint32_t b) {
-            return nullsFirst(a, b, [&](uint32_t x, uint32_t y) { return column.int32At(x) < column.int32At(y); });
-        });
+        for (Item &it : items)
+            it.key = signedKey(column.int32At(values[it.pos]));
+        sortItems(items, order, noTie);
+        break;
     case FieldKind::BigInt:
     case FieldKind::DateTime:
-        return stableSort(rows, order, [&](uint32_t a, uint32_t b) {
-            return nullsFirst(a, b, [&](uint32_t x, uint32_t y) { return column.int64At(x) < column.int64At(y); });
-        });
+        for (Item &it : items)
+            it.key = signedKey(column.int64At(values[it.pos]));
+        sortItems(items, order, noTie);
+        break;
     case FieldKind::Float:
-        return stableSort(rows, order, [&](uint32_t a, uint32_t b) {
-            return nullsFirst(a, b, [&](uint32_t x, uint32_t y) { return column.floatAt(x) < column.floatAt(y); });
-        });
+        for (Item &it : items)
+            it.key = floatKey(column.floatAt(values[it.pos]));
+        sortItems(items, order, noTie);
+        break;
     case FieldKind::Boolean:
-        return stableSort(rows, order, [&](uint32_t a, uint32_t b) {
-            return nullsFirst(a, b, [&](uint32_t x, uint32_t y) { return column.boolAt(x) < column.boolAt(y); });
-        });
+        for (Item &it : items)
+            it.key = column.boolAt(values[it.pos]) ? 1 : 0;
+        sortItems(items, order, noTie);
+        break;
     case FieldKind::Text:
-    case FieldKind::LongText:
+    case FieldKind::LongText: {
+        const QCollator collator(locale);
+        PrimaryRanks ranks;
+        if (!hasLetterContractions(locale) && ranks.build(values, column, collator)) {
+            ranks.encode(values, column);
+            // The bytes every text starts with decide nothing: the key starts after them.
+            size_t common = values.empty() ? 0 : ranks.key(0).size();
+            for (size_t i = 1; i < values.size() && common > 0; ++i) {
+                const std::string_view a = ranks.key(0), b = ranks.key(i);
+                size_t n = 0;
+                while (n < common && n < b.size() && a[n] == b[n])
+                    ++n;
+                common = n;
+            }
+            for (Item &it : items) {
+                it.key = packed(ranks.key(it.pos), common);
+                it.next = packed(ranks.key(it.pos), common + 8);
+            }
+            sortItems(items, order, [&](uint32_t a, uint32_t b) {
+                const int c = ranks.key(a).substr(common).compare(ranks.key(b).substr(common));
+                if (c != 0)
+                    return c < 0;
+                // Equal at the first level: accents and case, as the collator has them.
+                return collator.compare(qstring(column.textAt(values[a])), qstring(column.textAt(values[b]))) < 0;
+            });
+        } else {
+            const std::vector<QCollatorSortKey> keys = collatorKeys(values, column, collator);
+            sortItems(items, order, [&](uint32_t a, uint32_t b) { return keys[a].compare(keys[b]) < 0; });
+        }
         break;
     }
-    QCollator collator(locale);
-    PrimaryRanks ranks;
-    if (!hasLetterContractions(locale) && ranks.build(rows, column, collator)) {
-        ranks.encode(rows, column);
-        return stableSort(rows, order, [&](uint32_t a, uint32_t b) {
-            const bool na = column.isNull(rows[a]), nb = column.isNull(rows[b]);
-            if (na || nb)
-                return na && !nb;
-            const std::string_view ka = ranks.key(a), kb = ranks.key(b);
-            const int c = ka.compare(kb);
-            if (c != 0)
-                return c < 0;
-            return collator.compare(qstring(column.textAt(rows[a])), qstring(column.textAt(rows[b]))) < 0;
-        });
     }
-    const std::vector<QCollatorSortKey> keys = collatorKeys(rows, column, collator);
-    stableSort(rows, order, [&](uint32_t a, uint32_t b) {
-        const bool na = column.isNull(rows[a]), nb = column.isNull(rows[b]);
-        if (na || nb)
-            return na && !nb;
-        return keys[a].compare(keys[b]) < 0;
-    });
+    rows.clear();
+    if (order == Qt::AscendingOrder)
+        rows = std::move(nulls);
+    for (const Item &it : items)
+        rows.push_back(values[it.pos]);
+    if (order == Qt::DescendingOrder)
+        rows.insert(rows.end(), nulls.begin(), nulls.end());
 }
 
 } // namespace wms
