@@ -2,7 +2,10 @@
 
 #include "ui/Handlers.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QItemSelectionModel>
 #include <QScopedValueRollback>
 #include <QTableView>
@@ -104,7 +107,7 @@ GridLink::GridLink(QTableView *grid, DataSet *dataSet, std::vector<GridColumn> c
 {
     grid->setModel(model_);
     grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    grid->setSelectionMode(QAbstractItemView::ExtendedSelection); // rows to copy; the current one is the record
     grid->verticalHeader()->setDefaultSectionSize(grid->fontMetrics().height() + 6);
     grid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     grid->horizontalHeader()->setSectionsMovable(true);
@@ -117,6 +120,76 @@ GridLink::GridLink(QTableView *grid, DataSet *dataSet, std::vector<GridColumn> c
     connectHandler(grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this, &GridLink::followGrid);
     // A reset replaces the selection model's state; put the current row back.
     connect(model_, &QAbstractItemModel::modelReset, this, &GridLink::followDataSet);
+    for (int i = 0; i < columnCount(); ++i)
+        designedWidths_.push_back(grid->columnWidth(i));
+    connect(model_, &QAbstractItemModel::modelReset, this, &GridLink::fitColumnsToFirstRows);
+    grid->installEventFilter(this);
+}
+
+// On the first fill, a column is at least as wide as its title and as the
+// widest of the first rows' values, so dates and codes show whole; the
+// designed width is the least, and a width the user set stays.
+void GridLink::fitColumnsToFirstRows()
+{
+    if (designedWidths_.empty() || !grid_ || model_->rowCount() == 0)
+        return;
+    const std::vector<int> designed = std::exchange(designedWidths_, {});
+    constexpr int firstRows = 50;
+    QHeaderView *header = grid_->horizontalHeader();
+    const int rows = std::min(model_->rowCount(), firstRows);
+    QStyleOptionViewItem option;
+    option.initFrom(grid_->viewport());
+    option.font = grid_->font();
+    for (int c = 0; c < columnCount(); ++c) {
+        if (grid_->columnWidth(c) != designed[size_t(c)])
+            continue;
+        int width = std::max(designed[size_t(c)], header->sectionSizeHint(c));
+        for (int r = 0; r < rows; ++r)
+            width = std::max(width, grid_->itemDelegate()->sizeHint(option, model_->index(r, c)).width() + 2);
+        grid_->setColumnWidth(c, width);
+    }
+}
+
+bool GridLink::eventFilter(QObject *watched, QEvent *event)
+{
+    // The view alone would copy only the current cell.
+    if (watched == grid_ && (event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride)
+        && static_cast<QKeyEvent *>(event)->matches(QKeySequence::Copy)) {
+        if (event->type() == QEvent::KeyPress)
+            QGuiApplication::clipboard()->setText(selectionAsText());
+        event->accept();
+        return true;
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+QString GridLink::selectionAsText() const
+{
+    if (!grid_ || !dataSet_ || !dataSet_->isOpen())
+        return {};
+    const QHeaderView *header = grid_->horizontalHeader();
+    std::vector<int> shown; // grid columns in the order the user sees them
+    for (int visual = 0; visual < header->count(); ++visual) {
+        const int c = header->logicalIndex(visual);
+        if (!grid_->isColumnHidden(c))
+            shown.push_back(c);
+    }
+    const auto cell = [](QString text) { return text.replace(QLatin1Char('\t'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' ')); };
+    QStringList lines, titles;
+    for (const int c : shown)
+        titles << cell(model_->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString());
+    lines << titles.join(QLatin1Char('\t'));
+    QModelIndexList selected = grid_->selectionModel()->selectedRows();
+    std::sort(selected.begin(), selected.end(), [](const QModelIndex &a, const QModelIndex &b) { return a.row() < b.row(); });
+    for (const QModelIndex &index : std::as_const(selected)) {
+        QStringList values;
+        for (const int c : shown) {
+            const int field = dataSet_->table().indexOf(column(c).field);
+            values << (field < 0 ? QString() : cell(dataSet_->displayText(index.row(), field)));
+        }
+        lines << values.join(QLatin1Char('\t'));
+    }
+    return lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
 }
 
 void GridLink::followDataSet()

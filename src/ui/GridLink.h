@@ -59,14 +59,24 @@ public:
     void showColumn(int position);
     bool isColumnVisible(int position) const;
 
+    // The selected rows as tab-separated text under a line of the shown
+    // columns' titles, values as the grid shows them: what Ctrl+C copies.
+    QString selectionAsText() const;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void followDataSet();
     void followGrid();
+    void fitColumnsToFirstRows();
 
     QPointer<QTableView> grid_;
     QPointer<DataSet> dataSet_;
     GridModel *model_;
     bool syncing_ = false;
+    std::vector<int> designedWidths_; // until the first rows come; then empty
+
 };
 
 } // namespace wms

@@ -5,6 +5,8 @@
 #include "ui/GridLink.h"
 
 #include <QAbstractItemModelTester>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QTableView>
@@ -77,6 +79,36 @@ TEST_F(GridLinkTest, ColumnsHideAndShowByPosition)
     link.showColumn(2);
     EXPECT_TRUE(link.isColumnVisible(2));
     EXPECT_EQ(link.column(2).field, QStringLiteral("cant")); // hidden or not, the column stays listed
+}
+
+TEST_F(GridLinkTest, CopyGivesTheSelectedRowsAsTheGridShowsThem)
+{
+    grid.show();
+    link.hideColumn(2);
+    grid.horizontalHeader()->moveSection(1, 0); // "Scanat" first, as the user dragged it
+    const auto rowCenter = [&](int row) { return grid.visualRect(link.model()->index(row, 0)).center(); };
+    QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, rowCenter(0));
+    QTest::mouseClick(grid.viewport(), Qt::LeftButton, Qt::ControlModifier, rowCenter(2));
+    EXPECT_EQ(table.recNo(), 2); // the last row clicked is the current record
+    QTest::keyClick(&grid, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("Scanat\tarticol\nTrue\tApa\nTrue\tCozonac\n"));
+}
+
+TEST_F(GridLinkTest, FirstRowsWidenTheirColumnsButNeverNarrowThem)
+{
+    MemTable wide{{textField("cod", 200), field("data_doc", FieldKind::Date), textField("x", 5)}};
+    QTableView view;
+    GridLink wideLink(&view, &wide, {{"cod", {}, 40}, {"data_doc", {}, 20}, {"x", QStringLiteral("a rather long title"), 300}});
+    wide.fromJson(R"({"fields":[{"name":"cod","kind":"text"},{"name":"data_doc","kind":"date"},{"name":"x","kind":"text"}],
+        "rows":[{"cod":"5941234000123456789","data_doc":"2024-12-19","x":"a"}]})");
+    const QFontMetrics metrics(view.font());
+    EXPECT_GT(view.columnWidth(0), metrics.horizontalAdvance(QStringLiteral("5941234000123456789")));
+    EXPECT_GT(view.columnWidth(1), metrics.horizontalAdvance(wide.displayText(0, 1)));
+    EXPECT_EQ(view.columnWidth(2), 300); // the designed width is the least
+    view.setColumnWidth(0, 30); // the user's own width stays on the next fill
+    wide.fromJson(R"({"fields":[{"name":"cod","kind":"text"},{"name":"data_doc","kind":"date"},{"name":"x","kind":"text"}],
+        "rows":[{"cod":"59412340001234567890000","data_doc":"2024-12-19","x":"a"}]})");
+    EXPECT_EQ(view.columnWidth(0), 30);
 }
 
 TEST(GridEdit, PostThatFailsIsUndoneAndTheGridStaysUsable)
