@@ -1,6 +1,7 @@
 #include "scans/u_wVeziScanari.h"
 
 #include "data/DocumentTypes.h"
+#include "data/ScanCoverage.h"
 #include "data/TextForms.h"
 #include "login/u_dmCon.h"
 #include "tools/u_mFilterDs.h"
@@ -9,6 +10,7 @@
 #include "ui_u_wVeziScanari.h"
 
 #include <QResizeEvent>
+#include <QStyle>
 #include <QShowEvent>
 
 using namespace wms;
@@ -62,8 +64,10 @@ TwVeziScanari::TwVeziScanari(TdmCon &dmCon, Services &, QWidget *parent)
 
     // A refresh runs with the key handed in, not with what the edits hold.
     connectHandler(ui->Button1, &QPushButton::clicked, this, [this] {
-        if (dsScanareStocDoc.isOpen())
+        if (dsScanareStocDoc.isOpen()) {
             dsScanareStocDoc.refresh();
+            showCoverage();
+        }
     });
     connectHandler(ui->Button2, &QPushButton::clicked, this, [this] {
         if (dsDocPozMarfaTM.isOpen())
@@ -120,6 +124,54 @@ void TwVeziScanari::FormShow()
         LinkGridToDataSourceBindSourceDB12->hideColumn(1);
     else
         LinkGridToDataSourceBindSourceDB12->showColumn(1);
+    showCoverage();
+}
+
+// Each article marked complete, short or over, and how many of the
+// document's articles are complete; never for a blind count, whose marks
+// would give the expected quantities away.
+void TwVeziScanari::showCoverage()
+{
+    const bool blind = isBlindCount(pTipDoc);
+    ui->LabelAcoperire->setVisible(!blind);
+    if (blind) {
+        LinkGridToDataSourceBindSourceDB12->setRowMarks({});
+        return;
+    }
+    const int expectedField = dsScanareStocDoc.fieldIndex(QStringLiteral("cant"));
+    const int scannedField = dsScanareStocDoc.fieldIndex(QStringLiteral("cant_scanata"));
+    const auto coverageAt = [this, expectedField, scannedField](uint32_t tableRow) {
+        const Column &expected = dsScanareStocDoc.table().column(expectedField);
+        const Column &scanned = dsScanareStocDoc.table().column(scannedField);
+        return coverageOf(expected.isNull(tableRow) ? 0 : expected.floatAt(tableRow),
+                          scanned.isNull(tableRow) ? 0 : scanned.floatAt(tableRow));
+    };
+    const QStyle *style = this->style();
+    LinkGridToDataSourceBindSourceDB12->setRowMarks([this, coverageAt, style](int row) -> std::optional<RowMark> {
+        switch (coverageAt(dsScanareStocDoc.tableRow(row))) {
+        case Coverage::Complete:
+            return RowMark{QColor(0xC8, 0xE6, 0xC9), style->standardIcon(QStyle::SP_DialogApplyButton),
+                           QStringLiteral("Complet")};
+        case Coverage::Short:
+            return RowMark{QColor(0xFF, 0xE0, 0xB2), style->standardIcon(QStyle::SP_MessageBoxWarning),
+                           QStringLiteral("Incomplet: scanat mai putin decat pe document")};
+        case Coverage::Over:
+            return RowMark{QColor(0xFF, 0xCD, 0xD2), style->standardIcon(QStyle::SP_MessageBoxCritical),
+                           QStringLiteral("Peste: scanat mai mult decat pe document")};
+        case Coverage::None: break;
+        }
+        return std::nullopt;
+    });
+    // Of all the document's articles, whatever the filter shows.
+    int articles = 0, complete = 0;
+    const Column &expected = dsScanareStocDoc.table().column(expectedField);
+    for (uint32_t r = 0; r < dsScanareStocDoc.table().rowCount(); ++r) {
+        if (expected.isNull(r) || expected.floatAt(r) <= 0)
+            continue;
+        ++articles;
+        complete += coverageAt(r) == Coverage::Complete ? 1 : 0;
+    }
+    ui->LabelAcoperire->setText(coverageSummary(complete, articles));
 }
 
 void TwVeziScanari::ButtonFilterClick()

@@ -47,6 +47,7 @@ private:
     void ButtonFilterClick();
     void ButtonFilterScanClick();
     void ButtonExportScanClick();
+    void showCoverage();
 
     std::unique_ptr<Ui::TwVeziScanari> ui;
     TmFilterDs *mFilterDs_ = nullptr;

@@ -42,10 +42,28 @@ int GridModel::rowCount(const QModelIndex &parent) const
 
 int GridModel::columnCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : int(columns_.size()); }
 
+void GridModel::setRowMarks(RowMarks marks)
+{
+    rowMarks_ = std::move(marks);
+    if (rowCount() > 0)
+        emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
+}
+
 QVariant GridModel::data(const QModelIndex &index, int role) const
 {
     if (!checkIndex(index, CheckIndexOption::IndexIsValid) || !dataSet_)
         return {};
+    if (rowMarks_ && (role == Qt::BackgroundRole || role == Qt::ToolTipRole || role == Qt::AccessibleDescriptionRole
+                      || (role == Qt::DecorationRole && index.column() == 0))) {
+        const std::optional<RowMark> mark = rowMarks_(index.row());
+        if (!mark)
+            return {};
+        if (role == Qt::BackgroundRole)
+            return QBrush(mark->background);
+        if (role == Qt::DecorationRole)
+            return mark->icon;
+        return mark->text;
+    }
     const int field = fieldOf(index.column());
     if (field < 0)
         return {};

@@ -3,12 +3,25 @@
 #include "data/DataSet.h"
 
 #include <QAbstractTableModel>
+#include <QColor>
+#include <QIcon>
+#include <functional>
+#include <optional>
 #include <QPointer>
 #include <vector>
 
 #include <QTableView>
 
 namespace wms {
+
+// A mark on a whole row: a colour behind it, and for those who cannot tell
+// colours apart an icon on its first column and a text as its tooltip.
+struct RowMark {
+    QColor background;
+    QIcon icon;
+    QString text;
+};
+using RowMarks = std::function<std::optional<RowMark>(int row)>;
 
 struct GridColumn {
     QString field;
@@ -32,6 +45,7 @@ public:
     bool setData(const QModelIndex &index, const QVariant &value, int role) override;
 
     const std::vector<GridColumn> &columns() const { return columns_; }
+    void setRowMarks(RowMarks marks);
 
 private:
     int fieldOf(int column) const; // -1 while the data set lacks the field
@@ -40,6 +54,7 @@ private:
     QPointer<DataSet> dataSet_;
     std::vector<GridColumn> columns_;
     std::vector<int> fieldIndex_;
+    RowMarks rowMarks_;
 };
 
 // Binds a grid to a data set through an ordered column list; the grid's
@@ -58,6 +73,9 @@ public:
     void hideColumn(int position);
     void showColumn(int position);
     bool isColumnVisible(int position) const;
+    // Marks rows by what the function says of each (by position among the
+    // rows shown); an empty function takes the marks away.
+    void setRowMarks(RowMarks marks) { model_->setRowMarks(std::move(marks)); }
 
     // The selected rows as tab-separated text under a line of the shown
     // columns' titles, values as the grid shows them: what Ctrl+C copies.

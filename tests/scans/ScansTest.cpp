@@ -10,6 +10,7 @@
 #include "ui_u_wVeziScanari.h"
 #include "ui_u_wWmsXqAnalizaLivrari.h"
 
+#include <QIcon>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -86,6 +87,37 @@ TEST_F(ScansTest, ViewerListsTheDocumentsArticlesAndScans)
     EXPECT_EQ(rows(viewer.dsDocPozMarfaTM, {"articol", "id_tranz", "cant", "cod_bare", "emitent", "id_terminal"}),
               QStringList({"Apa|s01|3|111|ana|HH1", "Apa|s03|4|111|ana|HH1", "Lapte|s02|5|222|dan|HH2",
                            "Suc|s05|2|333|ana|HH1", "Suc promo|s05|2|333|ana|HH1", "|s04|1|999|dan|"}));
+    viewer.reject();
+}
+
+TEST_F(ScansTest, ArticlesAreMarkedCompleteShortOrOverExceptForBlindCounts)
+{
+    const auto marks = [&] {
+        QStringList out;
+        const QAbstractItemModel *model = viewer.form().Grid3->model();
+        for (int row = 0; row < model->rowCount(); ++row) {
+            const QString text = model->data(model->index(row, 0), Qt::ToolTipRole).toString();
+            const bool coloured = model->data(model->index(row, 2), Qt::BackgroundRole).isValid();
+            const bool icon = !model->data(model->index(row, 0), Qt::DecorationRole).value<QIcon>().isNull();
+            out << (text.isEmpty() ? QStringLiteral("-") : text.section(QLatin1Char(':'), 0, 0))
+                       + (coloured && icon ? QString() : QStringLiteral("(no colour or icon)"));
+        }
+        return out;
+    };
+    showViewer(QDate(2024, 5, 10), "AVZ_C", "D1");
+    // Apa 7 of 10, Fara cod 0 of 1, Lapte 5 of 5, Suc not on the document, a barcode of no article.
+    EXPECT_EQ(marks(), QStringList({"Incomplet", "Incomplet", "Complet", "Peste", "Peste"}));
+    EXPECT_TRUE(viewer.form().LabelAcoperire->isVisible());
+    EXPECT_EQ(viewer.form().LabelAcoperire->text(), QStringLiteral("1 din 3 articole complete"));
+    viewer.dsScanareStocDoc.setFilter(QStringLiteral("articol = 'Lapte'")); // the marks follow the rows shown
+    viewer.dsScanareStocDoc.setFiltered(true);
+    EXPECT_EQ(marks(), QStringList({"Complet"}));
+    viewer.dsScanareStocDoc.setFiltered(false);
+    viewer.reject();
+
+    showViewer(QDate(2024, 5, 1), "NIR", "N1"); // 3 of Apa scanned 3 times over: nothing may tell
+    EXPECT_EQ(marks(), QStringList({"-(no colour or icon)"}));
+    EXPECT_FALSE(viewer.form().LabelAcoperire->isVisible());
     viewer.reject();
 }
 
