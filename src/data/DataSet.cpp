@@ -1,6 +1,7 @@
 #include "data/DataSet.h"
 
 #include "data/Error.h"
+#include "data/RowOrder.h"
 #include "data/TextForms.h"
 
 namespace wms {
@@ -42,14 +43,16 @@ void DataSet::close()
     emit reset();
 }
 
-void DataSet::setRows(Table table, int keepTableRow, int fallbackPosition)
+void DataSet::setRows(Table table, int keepTableRow, int fallbackPosition, Sort sort)
 {
+    if (sort == Sort::Reset || sortField_ >= table.columnCount())
+        sortField_ = -1;
     // Check the filter against the new rows before anything changes.
-    std::vector<uint32_t> rows = selectRows(filterExpr_, table);
+    std::vector<uint32_t> rows = arranged(selectRows(filterExpr_, table), table);
     emit aboutToReset();
     table_ = std::move(table);
     pending_.clear();
-    allRows_ = !filtered_ || filterExpr_.isEmpty();
+    allRows_ = (!filtered_ || filterExpr_.isEmpty()) && sortField_ < 0;
     visible_ = std::move(rows);
     setState(State::Browse);
     current_ = positionOf(keepTableRow, fallbackPosition);
@@ -81,11 +84,39 @@ std::vector<uint32_t> DataSet::selectRows(const FilterExpr &expr, const Table &t
 
 void DataSet::applyFilter(int keepTableRow) { showRows(selectRows(filterExpr_, table_), keepTableRow); }
 
+// The rows that pass, in the chosen column's order when there is one.
+std::vector<uint32_t> DataSet::arranged(std::vector<uint32_t> rows, const Table &table) const
+{
+    if (sortField_ < 0)
+        return rows;
+    if (!filtered_ || filterExpr_.isEmpty()) { // every row passes
+        rows.resize(table.rowCount());
+        for (uint32_t i = 0; i < rows.size(); ++i)
+            rows[i] = i;
+    }
+    sortRows(rows, table.column(sortField_), sortOrder_);
+    return rows;
+}
+
+void DataSet::sortBy(int field, Qt::SortOrder order)
+{
+    if (field == sortField_ && (field < 0 || order == sortOrder_))
+        return;
+    if (field >= int(fields().size()))
+        throw Error(QStringLiteral("No field %1 to sort by").arg(field));
+    if (state_ == State::Edit || state_ == State::Insert)
+        post();
+    sortField_ = field;
+    sortOrder_ = order;
+    if (isOpen()) // the current record stays on its row of data
+        applyFilter(current_ >= 0 ? int(tableRow(current_)) : -1);
+}
+
 void DataSet::showRows(std::vector<uint32_t> rows, int keepTableRow)
 {
     emit aboutToReset();
-    allRows_ = !filtered_ || filterExpr_.isEmpty();
-    visible_ = std::move(rows);
+    allRows_ = (!filtered_ || filterExpr_.isEmpty()) && sortField_ < 0;
+    visible_ = arranged(std::move(rows), table_);
     current_ = positionOf(keepTableRow, 0);
     emit reset();
     scrolled();
@@ -98,7 +129,11 @@ int DataSet::positionOf(int keepTableRow, int fallbackPosition) const
         return -1;
     if (keepTableRow >= 0 && allRows_ && keepTableRow < count)
         return keepTableRow;
-    if (keepTableRow >= 0 && !allRows_) {
+    if (keepTableRow >= 0 && sortField_ >= 0) {
+        const auto it = std::find(visible_.begin(), visible_.end(), uint32_t(keepTableRow));
+        if (it != visible_.end())
+            return int(it - visible_.begin());
+    } else if (keepTableRow >= 0 && !allRows_) {
         const auto it = std::lower_bound(visible_.begin(), visible_.end(), uint32_t(keepTableRow));
         if (it != visible_.end() && *it == uint32_t(keepTableRow))
             return int(it - visible_.begin());
@@ -201,7 +236,7 @@ void DataSet::post()
             table_.column(columns[i]).setValue(row, values[i]);
         pending_.clear();
         setState(State::Browse);
-        if (filtered_ && !filterExpr_.isEmpty())
+        if ((filtered_ && !filterExpr_.isEmpty()) || sortField_ >= 0)
             applyFilter(int(row));
         else
             emit rowChanged(current_);

@@ -53,6 +53,15 @@ public:
     void post();
     void cancel();
 
+    // Rows in the order of one field (texts in the locale's collation, no
+    // value first ascending), stable, the current record kept on its row of
+    // data; -1 is the order the rows came in. A refresh keeps it, a fresh
+    // fill starts again from the rows' own order.
+    void sortBy(int field, Qt::SortOrder order);
+    enum class Sort { Keep, Reset }; // what a new fill does with the chosen order
+    int sortField() const { return sortField_; }
+    Qt::SortOrder sortOrder() const { return sortOrder_; }
+
     // Local filter: parsed when set (a malformed text throws and the old one
     // stays), applied while switched on; it survives refresh and close/open.
     void setFilter(const QString &text);
@@ -77,7 +86,7 @@ signals:
 protected:
     // Replaces the rows and opens. The current record becomes the table row
     // keepTableRow when it passes the filter, else the row at fallbackPosition.
-    void setRows(Table table, int keepTableRow = -1, int fallbackPosition = 0);
+    void setRows(Table table, int keepTableRow = -1, int fallbackPosition = 0, Sort sort = Sort::Reset);
     // Called by post before the record is stored; throw to refuse it.
     virtual void writeUpdate(uint32_t /*tableRow*/, const std::vector<int> & /*changedColumns*/,
                              const std::vector<QVariant> & /*values*/) {}
@@ -90,6 +99,7 @@ private:
     void scrolled();
     std::vector<uint32_t> selectRows(const FilterExpr &expr, const Table &table) const;
     void applyFilter(int keepTableRow);
+    std::vector<uint32_t> arranged(std::vector<uint32_t> rows, const Table &table) const;
     void showRows(std::vector<uint32_t> rows, int keepTableRow);
     int positionOf(int keepTableRow, int fallbackPosition) const;
     void requireEditing(const char *action) const;
@@ -105,6 +115,8 @@ private:
     FilterExpr filterExpr_;
     bool filtered_ = false;
     bool caseInsensitive_ = false;
+    int sortField_ = -1;
+    Qt::SortOrder sortOrder_ = Qt::AscendingOrder;
     std::vector<QPointer<DataSet>> details_;
 };
 

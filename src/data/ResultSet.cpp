@@ -236,7 +236,7 @@ void ResultSet::open()
     setRows(fetch());
 }
 
-void ResultSet::refresh()
+void ResultSet::refresh(Sort sort)
 {
     if (!isOpen())
         return open();
@@ -259,7 +259,7 @@ void ResultSet::refresh()
         if (same)
             keep = int(r);
     }
-    setRows(std::move(rows), keep, recNo());
+    setRows(std::move(rows), keep, recNo(), sort);
 }
 
 void ResultSet::setUpdatingTable(const QString &table, const QStringList &keyFields)

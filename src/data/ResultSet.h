@@ -31,7 +31,9 @@ public:
     QVariant param(const QString &name) const { return findParam(name).value; }
 
     void open();
-    void refresh(); // runs again with the current parameters, stays open, keeps the filter
+    // Runs again with the current parameters, stays open, keeps the filter
+    // and, unless told otherwise, the chosen order.
+    void refresh(Sort sort = Sort::Keep);
     void setReadOnly(bool on) { readOnly_ = on; }
     void setUpdatingTable(const QString &table, const QStringList &keyFields);
 

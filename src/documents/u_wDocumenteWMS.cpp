@@ -196,7 +196,7 @@ void TwDocumenteWMS::Button1Click()
 {
     dsDoc.setParam(QStringLiteral("pDataIncep"), ui->DateEdit1->date());
     if (dsDoc.isOpen()) {
-        dsDoc.refresh();
+        dsDoc.refresh(DataSet::Sort::Reset); // a new search comes in the query's order
     } else {
         dsDoc.setParam(QStringLiteral("pEuPL"), dmCon_.glEuPL); // taken once: one login per run
         dsDoc.open();

@@ -100,7 +100,7 @@ void TwWmsXqAnalizaLivrari::Button1Click()
     dsAnalizaLivrari.setParam(QStringLiteral("pDataIncep"), ui->DateEditDataIncep->date());
     dsAnalizaLivrari.setParam(QStringLiteral("pDataSf"), ui->DateEditDataSf->date());
     if (dsAnalizaLivrari.isOpen())
-        dsAnalizaLivrari.refresh();
+        dsAnalizaLivrari.refresh(DataSet::Sort::Reset); // a new search comes in the query's order
     else
         dsAnalizaLivrari.open();
 }

@@ -84,6 +84,8 @@ QVariant GridModel::data(const QModelIndex &index, int role) const
 
 QVariant GridModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
+    if (role == Qt::InitialSortOrderRole)
+        return Qt::AscendingOrder; // a first click sorts ascending, the next descending
     if (role != Qt::DisplayRole)
         return {};
     if (orientation == Qt::Vertical)
@@ -99,6 +101,13 @@ Qt::ItemFlags GridModel::flags(const QModelIndex &index) const
     if (field >= 0 && !columns_[size_t(index.column())].readOnly && !dataSet_->fields()[size_t(field)].readOnly)
         f |= Qt::ItemIsEditable;
     return f;
+}
+
+void GridModel::sort(int column, Qt::SortOrder order)
+{
+    if (!dataSet_)
+        return;
+    runHandler([&] { dataSet_->sortBy(column >= 0 && column < columnCount() ? fieldOf(column) : -1, order); });
 }
 
 bool GridModel::setData(const QModelIndex &index, const QVariant &value, int role)
@@ -129,6 +138,9 @@ GridLink::GridLink(QTableView *grid, DataSet *dataSet, std::vector<GridColumn> c
     grid->verticalHeader()->setDefaultSectionSize(grid->fontMetrics().height() + 6);
     grid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     grid->horizontalHeader()->setSectionsMovable(true);
+    // A click on a header sorts by that column; no order until then.
+    grid->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
+    grid->setSortingEnabled(true);
     for (int i = 0; i < columnCount(); ++i) {
         if (column(i).width >= 0)
             grid->setColumnWidth(i, column(i).width);
@@ -141,6 +153,11 @@ GridLink::GridLink(QTableView *grid, DataSet *dataSet, std::vector<GridColumn> c
     for (int i = 0; i < columnCount(); ++i)
         designedWidths_.push_back(grid->columnWidth(i));
     connect(model_, &QAbstractItemModel::modelReset, this, &GridLink::fitColumnsToFirstRows);
+    // A fill in the rows' own order takes the indicator away.
+    connect(model_, &QAbstractItemModel::modelReset, this, [this] {
+        if (grid_ && dataSet_ && dataSet_->sortField() < 0 && grid_->horizontalHeader()->sortIndicatorSection() >= 0)
+            grid_->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
+    });
     grid->installEventFilter(this);
 }
 

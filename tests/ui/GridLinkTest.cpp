@@ -150,3 +150,58 @@ TEST(GridEdit, PostThatFailsIsUndoneAndTheGridStaysUsable)
     EXPECT_EQ(testServices().errors.size(), 1);
     EXPECT_EQ(db.exec(QStringLiteral("select string_agg(cant::text, ',' order by id) from qty")), QStringLiteral("5,9"));
 }
+
+TEST(GridSort, HeaderClicksSortTheRealGridAndAFreshSearchStartsFromTheQuery)
+{
+    ScratchDatabase db;
+    db.exec(QStringLiteral("create table art (id int primary key, nume text, cant float, zi date);"
+                           "insert into art values (1, 'tara', 10, '2024-05-10'), (2, 'Țară', null, '2023-01-02'),"
+                           " (3, 'sac', 9, null), (4, 'șase', 100, '2024-01-01'), (5, 'ăla', -2.5, '2024-05-09'),"
+                           " (6, 'ala', 9, '2022-12-31'), (7, null, 1, '2024-05-11')"));
+    const QLocale before;
+    QLocale::setDefault(QLocale(QLocale::Romanian, QLocale::Romania));
+    ResultSet rs(&db.connection(), QStringLiteral("select id, nume, cant, zi from art order by id"));
+    rs.open();
+    QTableView grid;
+    GridLink link(&grid, &rs, {{"id", {}, 40}, {"nume", {}, 80}, {"cant", {}, 60}, {"zi", {}, 90}});
+    QAbstractItemModelTester tester(link.model(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+    grid.show();
+    const auto ids = [&] {
+        QStringList out;
+        for (int row = 0; row < rs.recordCount(); ++row)
+            out << rs.valueAt(row, 0).toString();
+        return out.join(QLatin1Char(' '));
+    };
+    const auto clickHeader = [&](int column) {
+        QHeaderView *header = grid.horizontalHeader();
+        const int x = header->sectionViewportPosition(column) + header->sectionSize(column) / 2;
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(x, header->height() / 2));
+    };
+    rs.moveTo(3); // "șase"
+    struct Step {
+        int column;
+        const char *ids;
+        Qt::SortOrder indicator;
+    };
+    for (const Step &step : {Step{1, "7 6 5 3 4 1 2", Qt::AscendingOrder},  // no value first, ă after a, ș after s, Ț after t
+                             Step{1, "2 1 4 3 5 6 7", Qt::DescendingOrder}, // the second click turns it round
+                             Step{2, "2 5 7 3 6 1 4", Qt::AscendingOrder},  // numbers as numbers, ties in their order
+                             Step{3, "3 6 2 4 5 1 7", Qt::AscendingOrder}}) {
+        clickHeader(step.column);
+        EXPECT_EQ(ids(), QString::fromUtf8(step.ids)) << step.column;
+        EXPECT_EQ(grid.horizontalHeader()->sortIndicatorSection(), step.column);
+        EXPECT_EQ(grid.horizontalHeader()->sortIndicatorOrder(), step.indicator);
+        EXPECT_EQ(rs.value(QStringLiteral("id")).toInt(), 4) << "the current record stays on its row";
+        EXPECT_EQ(grid.currentIndex().row(), rs.recNo());
+    }
+    rs.setFilter(QStringLiteral("cant > 0"));
+    rs.setFiltered(true);
+    EXPECT_EQ(ids(), QStringLiteral("3 6 4 1 7")); // still by date
+    db.exec(QStringLiteral("insert into art values (8, 'nou', 5, '2023-06-01')"));
+    rs.refresh(); // a refresh keeps the order
+    EXPECT_EQ(ids(), QStringLiteral("3 6 8 4 1 7"));
+    rs.refresh(DataSet::Sort::Reset); // a new search: the query's order
+    EXPECT_EQ(ids(), QStringLiteral("1 3 4 6 7 8"));
+    EXPECT_EQ(grid.horizontalHeader()->sortIndicatorSection(), -1);
+    QLocale::setDefault(before);
+}
