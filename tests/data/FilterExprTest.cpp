@@ -38,7 +38,8 @@ std::string selected(const QString &filter, bool caseInsensitive = true)
 {
     const Table t = sampleTable();
     std::string out;
-    for (uint32_t r : FilterExpr::parse(filter).select(t, caseInsensitive, QLocale(QLocale::Romanian, QLocale::Romania)))
+    const QLocale locale(QLocale::Romanian, QLocale::Romania);
+    for (uint32_t r : FilterExpr::parse(filter).bind(t.fields(), caseInsensitive, locale).select(t))
         out += std::to_string(r);
     return out;
 }
@@ -110,7 +111,7 @@ TEST(FilterExpr, MalformedOrMismatchedTextsAreClearErrors)
     all.push_back(nots.c_str());
     for (const char *text : all) {
         try {
-            FilterExpr::parse(QString::fromUtf8(text)).select(t, true);
+            FilterExpr::parse(QString::fromUtf8(text)).bind(t.fields(), true);
             ADD_FAILURE() << "accepted: " << text;
         } catch (const Error &e) {
             EXPECT_FALSE(e.message().isEmpty()) << text;
@@ -131,5 +132,5 @@ TEST(FilterExpr, ErrorQuotesTheTextAsTyped)
 TEST(FilterExpr, UnknownFieldIsReportedEvenOverNoRows)
 {
     const Table empty({textField("articol", 200)});
-    EXPECT_THROW(FilterExpr::parse(QStringLiteral("nosuch = 1")).select(empty, true), Error);
+    EXPECT_THROW(FilterExpr::parse(QStringLiteral("nosuch = 1")).bind(empty.fields(), true), Error);
 }
