@@ -39,7 +39,7 @@ void run(benchmark::State &state, const char *filter)
     const QLocale locale(QLocale::Romanian, QLocale::Romania);
     size_t passed = 0;
     for (auto _ : state) {
-        const auto selected = FilterExpr::parse(QString::fromUtf8(filter)).select(t, true, locale);
+        const auto selected = FilterExpr::parse(QString::fromUtf8(filter)).bind(t.fields(), true, locale).select(t);
         passed = selected.size();
         benchmark::DoNotOptimize(selected.data());
     }

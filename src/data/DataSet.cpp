@@ -47,12 +47,12 @@ void DataSet::setRows(Table table, int keepTableRow, int fallbackPosition, Sort 
 {
     if (sort == Sort::Reset || sortField_ >= table.columnCount())
         sortField_ = -1;
-    // Check the filter against the new rows before anything changes.
-    std::vector<uint32_t> rows = arranged(selectRows(filterExpr_, table), table);
+    // Check the filter against the new fields before anything changes.
+    std::vector<uint32_t> rows = arranged(selectRows(table), table);
     emit aboutToReset();
     table_ = std::move(table);
     pending_.clear();
-    allRows_ = (!filtered_ || filterExpr_.isEmpty()) && sortField_ < 0;
+    allRows_ = !filterInForce() && sortField_ < 0;
     visible_ = std::move(rows);
     setState(State::Browse);
     current_ = positionOf(keepTableRow, fallbackPosition);
@@ -77,19 +77,28 @@ void DataSet::removeDetail(DataSet *detail)
     std::erase_if(details_, [detail](const QPointer<DataSet> &d) { return !d || d == detail; });
 }
 
-std::vector<uint32_t> DataSet::selectRows(const FilterExpr &expr, const Table &table) const
+// The filter bound to these fields; bound again only when they, the case
+// switch or the locale changed since. Throws when the fields cannot take it.
+const BoundFilter &DataSet::boundFilter(const FieldDefs &fields)
 {
-    return filtered_ && !expr.isEmpty() ? expr.select(table, caseInsensitive_) : std::vector<uint32_t>{};
+    if (!boundFilter_ || !boundFilter_->boundTo(fields, caseInsensitive_, QLocale()))
+        boundFilter_ = filterExpr_.bind(fields, caseInsensitive_);
+    return *boundFilter_;
 }
 
-void DataSet::applyFilter(int keepTableRow) { showRows(selectRows(filterExpr_, table_), keepTableRow); }
+std::vector<uint32_t> DataSet::selectRows(const Table &table)
+{
+    return filterInForce() ? boundFilter(table.fields()).select(table) : std::vector<uint32_t>{};
+}
+
+void DataSet::applyFilter(int keepTableRow) { showRows(selectRows(table_), keepTableRow); }
 
 // The rows that pass, in the chosen column's order when there is one.
 std::vector<uint32_t> DataSet::arranged(std::vector<uint32_t> rows, const Table &table) const
 {
     if (sortField_ < 0)
         return rows;
-    if (!filtered_ || filterExpr_.isEmpty()) { // every row passes
+    if (!filterInForce()) { // every row passes
         rows.resize(table.rowCount());
         for (uint32_t i = 0; i < rows.size(); ++i)
             rows[i] = i;
@@ -115,7 +124,7 @@ void DataSet::sortBy(int field, Qt::SortOrder order)
 void DataSet::showRows(std::vector<uint32_t> rows, int keepTableRow)
 {
     emit aboutToReset();
-    allRows_ = (!filtered_ || filterExpr_.isEmpty()) && sortField_ < 0;
+    allRows_ = !filterInForce() && sortField_ < 0;
     visible_ = arranged(std::move(rows), table_);
     current_ = positionOf(keepTableRow, 0);
     emit reset();
@@ -236,7 +245,7 @@ void DataSet::post()
             table_.column(columns[i]).setValue(row, values[i]);
         pending_.clear();
         setState(State::Browse);
-        if ((filtered_ && !filterExpr_.isEmpty()) || sortField_ >= 0)
+        if (filterInForce() || sortField_ >= 0)
             applyFilter(int(row));
         else
             emit rowChanged(current_);
@@ -266,14 +275,17 @@ void DataSet::cancel()
 void DataSet::setFilter(const QString &text)
 {
     FilterExpr expr = FilterExpr::parse(text);
-    // Evaluate first: a text the rows cannot take leaves the old filter in force.
-    std::vector<uint32_t> rows = isOpen() ? selectRows(expr, table_) : std::vector<uint32_t>{};
+    // Bind first: a text the fields cannot take leaves the old filter in force.
+    std::optional<BoundFilter> bound;
+    if (isOpen() && filtered_ && !expr.isEmpty())
+        bound = expr.bind(fields(), caseInsensitive_);
     if (state_ == State::Edit || state_ == State::Insert)
         post();
     filterText_ = text;
     filterExpr_ = std::move(expr);
+    boundFilter_ = std::move(bound);
     if (isOpen() && filtered_)
-        showRows(std::move(rows), -1);
+        applyFilter(-1);
 }
 
 void DataSet::setFiltered(bool on)
@@ -284,15 +296,15 @@ void DataSet::setFiltered(bool on)
         filtered_ = on;
         return;
     }
-    // Evaluate first: a filter the rows cannot take leaves the switch as it
+    // Bind first: a filter the fields cannot take leaves the switch as it
     // was. Once the rows are shown, an error of a detail that follows them
     // changes nothing of this.
-    std::vector<uint32_t> rows =
-        on && !filterExpr_.isEmpty() ? filterExpr_.select(table_, caseInsensitive_) : std::vector<uint32_t>{};
+    if (on && !filterExpr_.isEmpty())
+        boundFilter(fields());
     if (state_ == State::Edit || state_ == State::Insert)
         post();
     filtered_ = on;
-    showRows(std::move(rows), -1);
+    applyFilter(-1);
 }
 
 void DataSet::setFilterCaseInsensitive(bool on)
@@ -300,7 +312,7 @@ void DataSet::setFilterCaseInsensitive(bool on)
     if (caseInsensitive_ == on)
         return;
     caseInsensitive_ = on;
-    if (isOpen() && filtered_ && !filterExpr_.isEmpty())
+    if (isOpen() && filterInForce())
         applyFilter(-1);
 }
 

@@ -63,7 +63,8 @@ public:
     Qt::SortOrder sortOrder() const { return sortOrder_; }
 
     // Local filter: parsed when set (a malformed text throws and the old one
-    // stays), applied while switched on; it survives refresh and close/open.
+    // stays), bound to the fields and applied while switched on (a text the
+    // fields cannot take throws likewise); it survives refresh and close/open.
     void setFilter(const QString &text);
     const QString &filter() const { return filterText_; }
     void setFiltered(bool on);
@@ -97,7 +98,9 @@ protected:
 private:
     void setState(State s);
     void scrolled();
-    std::vector<uint32_t> selectRows(const FilterExpr &expr, const Table &table) const;
+    bool filterInForce() const { return filtered_ && !filterExpr_.isEmpty(); }
+    const BoundFilter &boundFilter(const FieldDefs &fields);
+    std::vector<uint32_t> selectRows(const Table &table);
     void applyFilter(int keepTableRow);
     std::vector<uint32_t> arranged(std::vector<uint32_t> rows, const Table &table) const;
     void showRows(std::vector<uint32_t> rows, int keepTableRow);
@@ -113,6 +116,7 @@ private:
 
     QString filterText_;
     FilterExpr filterExpr_;
+    std::optional<BoundFilter> boundFilter_; // filterExpr_ as last bound
     bool filtered_ = false;
     bool caseInsensitive_ = false;
     int sortField_ = -1;

@@ -324,7 +324,7 @@ private:
     Token tok_;
 };
 
-// ---- evaluation ---------------------------------------------------------
+// ---- binding and evaluation ---------------------------------------------
 
 bool isAscii(std::string_view s)
 {
@@ -498,19 +498,130 @@ private:
     bool asciiLiteral_ = false;
 };
 
-struct Eval {
-    const Table &table;
-    bool ci;
-    const QLocale &locale;
-    size_t begin, end;
+} // namespace
+
+// A bound condition, evaluated over a block of rows at a time.
+struct BoundNode {
+    virtual ~BoundNode() = default;
+    // out[i] becomes 1 when row begin + i passes, else 0.
+    virtual void eval(const Table &table, size_t begin, size_t end, uint8_t *out) const = 0;
 };
 
-int fieldIndex(const Table &t, const QString &name)
+namespace {
+
+using Bound = std::unique_ptr<const BoundNode>;
+
+class Constant final : public BoundNode {
+public:
+    explicit Constant(bool value) : value_(value) {}
+    void eval(const Table &, size_t begin, size_t end, uint8_t *out) const override
+    {
+        std::memset(out, value_ ? 1 : 0, end - begin);
+    }
+
+private:
+    bool value_;
+};
+
+// A test of each row of one column, inlined into the loop.
+template <typename Test> class ColumnTest final : public BoundNode {
+public:
+    ColumnTest(int column, Test test) : column_(column), test_(std::move(test)) {}
+    void eval(const Table &table, size_t begin, size_t end, uint8_t *out) const override
+    {
+        const Column &c = table.column(column_);
+        const Test test = test_; // a local copy: the stores to out cannot change it
+        for (size_t r = begin; r < end; ++r)
+            out[r - begin] = test(c, r) ? 1 : 0;
+    }
+
+private:
+    int column_;
+    Test test_;
+};
+
+template <typename Test> Bound columnTest(int column, Test test)
 {
-    const int i = t.indexOf(name);
-    if (i < 0)
-        throw Error(QStringLiteral("Field '%1' not found").arg(name));
-    return i;
+    return std::make_unique<ColumnTest<Test>>(column, std::move(test));
+}
+
+// and, or; not when there is no right side.
+class Logic final : public BoundNode {
+public:
+    Logic(FilterNode::Type type, Bound left, Bound right = {})
+        : type_(type), left_(std::move(left)), right_(std::move(right)) {}
+    void eval(const Table &table, size_t begin, size_t end, uint8_t *out) const override
+    {
+        const size_t count = end - begin;
+        left_->eval(table, begin, end, out);
+        if (!right_) {
+            for (size_t i = 0; i < count; ++i)
+                out[i] ^= 1;
+            return;
+        }
+        std::vector<uint8_t> right(count);
+        right_->eval(table, begin, end, right.data());
+        if (type_ == FilterNode::Or)
+            for (size_t i = 0; i < count; ++i)
+                out[i] |= right[i];
+        else
+            for (size_t i = 0; i < count; ++i)
+                out[i] &= right[i];
+    }
+
+private:
+    FilterNode::Type type_;
+    Bound left_, right_;
+};
+
+// Field with field or literal with literal: the rare general case goes
+// through QVariant. withNull: one side is the Null literal.
+bool holdsGeneral(Op op, QVariant a, QVariant b, bool withNull, bool ci)
+{
+    if (withNull) {
+        const bool bothNull = a.isNull() && b.isNull();
+        return op == Op::Eq ? bothNull : op == Op::Ne ? !bothNull : false;
+    }
+    if (a.isNull() || b.isNull())
+        return false;
+    if (ci && a.typeId() == QMetaType::QString && b.typeId() == QMetaType::QString) {
+        a = a.toString().toCaseFolded();
+        b = b.toString().toCaseFolded();
+    }
+    const QPartialOrdering order = QVariant::compare(a, b);
+    if (order == QPartialOrdering::Unordered)
+        return false;
+    return holdsOrder(op, order == QPartialOrdering::Less ? -1 : order == QPartialOrdering::Greater ? 1 : 0);
+}
+
+class FieldPair final : public BoundNode {
+public:
+    FieldPair(int a, int b, Op op, bool ci) : a_(a), b_(b), op_(op), ci_(ci) {}
+    void eval(const Table &table, size_t begin, size_t end, uint8_t *out) const override
+    {
+        const Column &a = table.column(a_), &b = table.column(b_);
+        for (size_t r = begin; r < end; ++r)
+            out[r - begin] = holdsGeneral(op_, a.value(r), b.value(r), false, ci_) ? 1 : 0;
+    }
+
+private:
+    int a_, b_;
+    Op op_;
+    bool ci_;
+};
+
+struct Binding {
+    const FieldDefs &fields;
+    bool ci;
+    const QLocale &locale;
+};
+
+int fieldIndex(const Binding &b, const QString &name)
+{
+    for (size_t i = 0; i < b.fields.size(); ++i)
+        if (b.fields[i].name.compare(name, Qt::CaseInsensitive) == 0)
+            return int(i);
+    throw Error(QStringLiteral("Field '%1' not found").arg(name));
 }
 
 [[noreturn]] void kindMismatch(const FieldDef &f, const Operand &o)
@@ -521,12 +632,6 @@ int fieldIndex(const Table &t, const QString &name)
                                                     : o.text;
     throw Error(QStringLiteral("Filter: %1 cannot be compared with the %2 field '%3'")
                     .arg(shown, kindName(f.kind), f.name));
-}
-
-template <typename Pred> void fill(const Eval &e, uint8_t *out, Pred pred)
-{
-    for (size_t r = e.begin; r < e.end; ++r)
-        out[r - e.begin] = pred(r) ? 1 : 0;
 }
 
 QVariant literalValue(const Operand &o)
@@ -540,15 +645,13 @@ QVariant literalValue(const Operand &o)
     }
 }
 
-void evalFieldLiteral(const Eval &e, int col, Op op, const Operand &lit, uint8_t *out)
+Bound bindFieldLiteral(const Binding &b, int col, Op op, const Operand &lit)
 {
-    const Column &c = e.table.column(col);
-    const FieldDef &f = e.table.fields()[size_t(col)];
+    const FieldDef &f = b.fields[size_t(col)];
     if (lit.kind == Operand::Null) {
         if (op != Op::Eq && op != Op::Ne)
-            return fill(e, out, [](size_t) { return false; });
-        const bool wantNull = op == Op::Eq;
-        return fill(e, out, [&](size_t r) { return c.isNull(r) == wantNull; });
+            return std::make_unique<Constant>(false);
+        return columnTest(col, [wantNull = op == Op::Eq](const Column &c, size_t r) { return c.isNull(r) == wantNull; });
     }
     switch (f.kind) {
     case FieldKind::Text:
@@ -556,8 +659,9 @@ void evalFieldLiteral(const Eval &e, int col, Op op, const Operand &lit, uint8_t
         QString text = lit.text;
         if (lit.kind == Operand::True || lit.kind == Operand::False)
             text = formatBool(lit.kind == Operand::True);
-        const TextValue value(text, e.ci);
-        return fill(e, out, [&](size_t r) { return !c.isNull(r) && holdsOrder(op, value.compare(c.textAt(r))); });
+        return columnTest(col, [op, value = TextValue(text, b.ci)](const Column &c, size_t r) {
+            return !c.isNull(r) && holdsOrder(op, value.compare(c.textAt(r)));
+        });
     }
     case FieldKind::Integer:
     case FieldKind::BigInt:
@@ -565,7 +669,7 @@ void evalFieldLiteral(const Eval &e, int col, Op op, const Operand &lit, uint8_t
         double number = lit.number;
         if (lit.kind == Operand::Text) {
             bool ok = false;
-            number = e.locale.toDouble(lit.text.trimmed(), &ok);
+            number = b.locale.toDouble(lit.text.trimmed(), &ok);
             if (!ok)
                 number = lit.text.trimmed().toDouble(&ok);
             if (!ok)
@@ -574,10 +678,10 @@ void evalFieldLiteral(const Eval &e, int col, Op op, const Operand &lit, uint8_t
             kindMismatch(f, lit);
         }
         if (f.kind == FieldKind::Float)
-            return fill(e, out, [&](size_t r) { return !c.isNull(r) && holds(op, c.floatAt(r), number); });
+            return columnTest(col, [op, number](const Column &c, size_t r) { return !c.isNull(r) && holds(op, c.floatAt(r), number); });
         if (f.kind == FieldKind::Integer)
-            return fill(e, out, [&](size_t r) { return !c.isNull(r) && holds(op, double(c.int32At(r)), number); });
-        return fill(e, out, [&](size_t r) { return !c.isNull(r) && holds(op, double(c.int64At(r)), number); });
+            return columnTest(col, [op, number](const Column &c, size_t r) { return !c.isNull(r) && holds(op, double(c.int32At(r)), number); });
+        return columnTest(col, [op, number](const Column &c, size_t r) { return !c.isNull(r) && holds(op, double(c.int64At(r)), number); });
     }
     case FieldKind::Boolean: {
         int value = 0;
@@ -589,23 +693,24 @@ void evalFieldLiteral(const Eval &e, int col, Op op, const Operand &lit, uint8_t
             value = 1;
         else if (lit.text.compare(QLatin1String("false"), Qt::CaseInsensitive) != 0)
             kindMismatch(f, lit);
-        return fill(e, out, [&](size_t r) { return !c.isNull(r) && holds(op, int(c.boolAt(r)), value); });
+        return columnTest(col, [op, value](const Column &c, size_t r) { return !c.isNull(r) && holds(op, int(c.boolAt(r)), value); });
     }
     case FieldKind::Date:
     case FieldKind::DateTime: {
         if (lit.kind != Operand::Text)
             kindMismatch(f, lit);
-        const QDate day = parseDate(lit.text, e.locale);
+        const QDate day = parseDate(lit.text, b.locale);
         if (f.kind == FieldKind::Date) {
             if (!day.isValid())
                 kindMismatch(f, lit);
-            const int32_t d = toDayNumber(day);
-            return fill(e, out, [&](size_t r) { return !c.isNull(r) && holds(op, c.int32At(r), d); });
+            return columnTest(col, [op, d = toDayNumber(day)](const Column &c, size_t r) {
+                return !c.isNull(r) && holds(op, c.int32At(r), d);
+            });
         }
         if (day.isValid()) {
             // A whole day: [start, next start).
             const int64_t from = int64_t(toDayNumber(day)) * microsPerDay, to = from + microsPerDay;
-            return fill(e, out, [&](size_t r) {
+            return columnTest(col, [op, from, to](const Column &c, size_t r) {
                 if (c.isNull(r))
                     return false;
                 const int64_t v = c.int64At(r);
@@ -620,106 +725,75 @@ void evalFieldLiteral(const Eval &e, int col, Op op, const Operand &lit, uint8_t
                 return false;
             });
         }
-        const QDateTime moment = parseDateTime(lit.text, e.locale);
+        const QDateTime moment = parseDateTime(lit.text, b.locale);
         if (!moment.isValid())
             kindMismatch(f, lit);
-        const int64_t m = toMicros(moment);
-        return fill(e, out, [&](size_t r) { return !c.isNull(r) && holds(op, c.int64At(r), m); });
+        return columnTest(col, [op, m = toMicros(moment)](const Column &c, size_t r) {
+            return !c.isNull(r) && holds(op, c.int64At(r), m);
+        });
     }
     }
+    return {};
 }
 
-// Either side is a field or both are; the rare general case goes through QVariant.
-QVariant operandValue(const Eval &e, const Operand &o, size_t row)
+// Checks in the order of the text, so that the first fault is the one reported.
+Bound bindNode(const Binding &b, const FilterNode &n)
 {
-    if (o.kind == Operand::Field) {
-        const Column &c = e.table.column(fieldIndex(e.table, o.text));
-        return c.value(row);
-    }
-    return literalValue(o);
-}
-
-void evalGeneral(const Eval &e, const FilterNode &n, uint8_t *out)
-{
-    fill(e, out, [&](size_t r) {
-        QVariant a = operandValue(e, n.a, r), b = operandValue(e, n.b, r);
-        if (n.a.kind == Operand::Null || n.b.kind == Operand::Null) {
-            const bool bothNull = a.isNull() && b.isNull();
-            return n.op == Op::Eq ? bothNull : n.op == Op::Ne ? !bothNull : false;
-        }
-        if (a.isNull() || b.isNull())
-            return false;
-        if (e.ci && a.typeId() == QMetaType::QString && b.typeId() == QMetaType::QString) {
-            a = a.toString().toCaseFolded();
-            b = b.toString().toCaseFolded();
-        }
-        const QPartialOrdering order = QVariant::compare(a, b);
-        if (order == QPartialOrdering::Unordered)
-            return false;
-        const int o = order == QPartialOrdering::Less ? -1 : order == QPartialOrdering::Greater ? 1 : 0;
-        return holdsOrder(n.op, o);
-    });
-}
-
-void evalNode(const Eval &e, const FilterNode &n, uint8_t *out)
-{
-    const size_t count = e.end - e.begin;
     switch (n.type) {
     case FilterNode::Or:
     case FilterNode::And: {
-        evalNode(e, *n.left, out);
-        std::vector<uint8_t> right(count);
-        evalNode(e, *n.right, right.data());
-        if (n.type == FilterNode::Or)
-            for (size_t i = 0; i < count; ++i)
-                out[i] |= right[i];
-        else
-            for (size_t i = 0; i < count; ++i)
-                out[i] &= right[i];
-        return;
+        Bound left = bindNode(b, *n.left);
+        return std::make_unique<Logic>(n.type, std::move(left), bindNode(b, *n.right));
     }
     case FilterNode::Not:
-        evalNode(e, *n.left, out);
-        for (size_t i = 0; i < count; ++i)
-            out[i] ^= 1;
-        return;
+        return std::make_unique<Logic>(n.type, bindNode(b, *n.left));
     case FilterNode::Single: {
         if (n.a.kind == Operand::True || n.a.kind == Operand::False)
-            return fill(e, out, [&](size_t) { return n.a.kind == Operand::True; });
+            return std::make_unique<Constant>(n.a.kind == Operand::True);
         if (n.a.kind != Operand::Field)
             throw Error(QStringLiteral("Filter: '%1' is not a condition").arg(n.a.text));
-        const int col = fieldIndex(e.table, n.a.text);
-        const Column &c = e.table.column(col);
-        if (c.kind() != FieldKind::Boolean)
+        const int col = fieldIndex(b, n.a.text);
+        if (b.fields[size_t(col)].kind != FieldKind::Boolean)
             throw Error(QStringLiteral("Filter: the field '%1' is not a Boolean").arg(n.a.text));
-        return fill(e, out, [&](size_t r) { return !c.isNull(r) && c.boolAt(r); });
+        return columnTest(col, [](const Column &c, size_t r) { return !c.isNull(r) && c.boolAt(r); });
     }
     case FilterNode::IsNull: {
         if (n.a.kind != Operand::Field)
-            return fill(e, out, [&](size_t) { return (n.a.kind == Operand::Null) != n.negate; });
-        const Column &c = e.table.column(fieldIndex(e.table, n.a.text));
-        return fill(e, out, [&](size_t r) { return c.isNull(r) != n.negate; });
+            return std::make_unique<Constant>((n.a.kind == Operand::Null) != n.negate);
+        return columnTest(fieldIndex(b, n.a.text), [negate = n.negate](const Column &c, size_t r) { return c.isNull(r) != negate; });
     }
     case FilterNode::Like: {
-        const LikePattern pattern(n.b.text, e.ci);
-        if (n.a.kind != Operand::Field) {
-            const bool m = pattern.matchText(literalValue(n.a).toString());
-            return fill(e, out, [&](size_t) { return m; });
-        }
-        const Column &c = e.table.column(fieldIndex(e.table, n.a.text));
-        if (isTextKind(c.kind()))
-            return fill(e, out, [&](size_t r) { return !c.isNull(r) && pattern.match(c.textAt(r)); });
-        return fill(e, out, [&](size_t r) { return !c.isNull(r) && pattern.matchText(displayText(c, r, e.locale)); });
+        LikePattern pattern(n.b.text, b.ci);
+        if (n.a.kind != Operand::Field)
+            return std::make_unique<Constant>(pattern.matchText(literalValue(n.a).toString()));
+        const int col = fieldIndex(b, n.a.text);
+        if (isTextKind(b.fields[size_t(col)].kind))
+            return columnTest(col, [pattern = std::move(pattern)](const Column &c, size_t r) {
+                return !c.isNull(r) && pattern.match(c.textAt(r));
+            });
+        return columnTest(col, [pattern = std::move(pattern), locale = b.locale](const Column &c, size_t r) {
+            return !c.isNull(r) && pattern.matchText(displayText(c, r, locale));
+        });
     }
     case FilterNode::Compare:
         if (n.a.kind == Operand::Field && n.b.kind != Operand::Field)
-            return evalFieldLiteral(e, fieldIndex(e.table, n.a.text), n.op, n.b, out);
+            return bindFieldLiteral(b, fieldIndex(b, n.a.text), n.op, n.b);
         if (n.b.kind == Operand::Field && n.a.kind != Operand::Field)
-            return evalFieldLiteral(e, fieldIndex(e.table, n.b.text), flip(n.op), n.a, out);
-        if (n.a.kind == Operand::Field)
-            fieldIndex(e.table, n.a.text), fieldIndex(e.table, n.b.text);
-        return evalGeneral(e, n, out);
+            return bindFieldLiteral(b, fieldIndex(b, n.b.text), flip(n.op), n.a);
+        if (n.a.kind == Operand::Field) {
+            const int a = fieldIndex(b, n.a.text);
+            return std::make_unique<FieldPair>(a, fieldIndex(b, n.b.text), n.op, b.ci);
+        }
+        return std::make_unique<Constant>(holdsGeneral(n.op, literalValue(n.a), literalValue(n.b),
+                                                       n.a.kind == Operand::Null || n.b.kind == Operand::Null, b.ci));
     }
+    return {};
+}
+
+bool sameFields(const FieldDefs &a, const FieldDefs &b)
+{
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                      [](const FieldDef &x, const FieldDef &y) { return x.name == y.name && x.kind == y.kind; });
 }
 
 } // namespace
@@ -737,8 +811,25 @@ FilterExpr FilterExpr::parse(const QString &text)
     return expr;
 }
 
-std::vector<uint32_t> FilterExpr::select(const Table &table, bool caseInsensitive, const QLocale &locale) const
+BoundFilter FilterExpr::bind(const FieldDefs &fields, bool caseInsensitive, const QLocale &locale) const
 {
+    BoundFilter bound;
+    if (root_)
+        bound.root_ = bindNode(Binding{fields, caseInsensitive, locale}, *root_);
+    bound.fields_ = fields;
+    bound.caseInsensitive_ = caseInsensitive;
+    bound.locale_ = locale;
+    return bound;
+}
+
+bool BoundFilter::boundTo(const FieldDefs &fields, bool caseInsensitive, const QLocale &locale) const
+{
+    return caseInsensitive == caseInsensitive_ && locale == locale_ && sameFields(fields, fields_);
+}
+
+std::vector<uint32_t> BoundFilter::select(const Table &table) const
+{
+    Q_ASSERT(sameFields(table.fields(), fields_));
     std::vector<uint32_t> rows;
     const size_t n = table.rowCount();
     if (!root_) {
@@ -751,28 +842,13 @@ std::vector<uint32_t> FilterExpr::select(const Table &table, bool caseInsensitiv
     constexpr size_t block = 16384;
     std::vector<uint8_t> mask(std::min(block, n));
     for (size_t begin = 0; begin < n; begin += block) {
-        const Eval e{table, caseInsensitive, locale, begin, std::min(n, begin + block)};
-        evalNode(e, *root_, mask.data());
-        for (size_t r = e.begin; r < e.end; ++r)
-            if (mask[r - e.begin])
+        const size_t end = std::min(n, begin + block);
+        root_->eval(table, begin, end, mask.data());
+        for (size_t r = begin; r < end; ++r)
+            if (mask[r - begin])
                 rows.push_back(uint32_t(r));
     }
-    if (n == 0) { // still report unknown fields and bad values on an empty table
-        Table probe(table.fields());
-        probe.appendRow();
-        uint8_t one = 0;
-        evalNode(Eval{probe, caseInsensitive, locale, 0, 1}, *root_, &one);
-    }
     return rows;
-}
-
-bool FilterExpr::matches(const Table &table, size_t row, bool caseInsensitive, const QLocale &locale) const
-{
-    if (!root_)
-        return true;
-    uint8_t result = 0;
-    evalNode(Eval{table, caseInsensitive, locale, row, row + 1}, *root_, &result);
-    return result != 0;
 }
 
 } // namespace wms

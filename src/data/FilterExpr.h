@@ -10,8 +10,28 @@
 namespace wms {
 
 struct FilterNode;
+struct BoundNode;
 
-// A local filter text, parsed once and evaluated over a table's typed columns.
+// A filter bound to a table's fields: names resolved and literals converted
+// to the fields' kinds, so that evaluating it looks nothing up and cannot fail.
+class BoundFilter {
+public:
+    // Indexes of the rows that pass, in table order. The table has the fields
+    // the filter was bound to.
+    std::vector<uint32_t> select(const Table &table) const;
+    // Whether it was bound with these, so that binding again would change nothing.
+    bool boundTo(const FieldDefs &fields, bool caseInsensitive, const QLocale &locale) const;
+
+private:
+    friend class FilterExpr;
+
+    std::shared_ptr<const BoundNode> root_; // none: every row passes
+    FieldDefs fields_;
+    bool caseInsensitive_ = false;
+    QLocale locale_;
+};
+
+// A local filter text, parsed once, then bound to the fields it filters.
 // Grammar: comparisons (= <> != < > <= >=), like with % and _, is [not] null,
 // and, or, not, parentheses; operands are field names, 'texts' with '' for a
 // quote, numbers, True, False and Null ("= Null" tests for no value). A quoted
@@ -29,14 +49,10 @@ public:
 
     bool isEmpty() const { return !root_; }
 
-    // Indexes of the rows that pass, in table order. Throws Error when the
-    // text names a field the table lacks or compares a field with a value of
-    // the wrong kind.
-    std::vector<uint32_t> select(const Table &table, bool caseInsensitive,
-                                 const QLocale &locale = QLocale()) const;
-    // Whether one row passes; the same rules as select().
-    bool matches(const Table &table, size_t row, bool caseInsensitive,
-                 const QLocale &locale = QLocale()) const;
+    // Throws Error when the text names a field that is not among the fields,
+    // compares a field with a value of the wrong kind or takes a field that
+    // is not a Boolean for a condition.
+    BoundFilter bind(const FieldDefs &fields, bool caseInsensitive, const QLocale &locale = QLocale()) const;
 
 private:
     std::shared_ptr<const FilterNode> root_;

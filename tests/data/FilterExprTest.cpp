@@ -1,3 +1,4 @@
+#include "data/DataSet.h"
 #include "data/Error.h"
 #include "data/FilterExpr.h"
 
@@ -34,11 +35,38 @@ Table sampleTable()
     return t;
 }
 
+// A data set that takes its rows from the test, as from a read.
+class Rows : public DataSet {
+public:
+    using DataSet::setRows;
+};
+
+std::string shown(const DataSet &ds)
+{
+    std::string out;
+    for (int row = 0; row < ds.recordCount(); ++row)
+        out += std::to_string(ds.tableRow(row));
+    return out;
+}
+
+// The same rows with the fields in reverse order, as another query may return them.
+Table reversed(const Table &t)
+{
+    Table out(FieldDefs(t.fields().rbegin(), t.fields().rend()));
+    for (size_t r = 0; r < t.rowCount(); ++r) {
+        out.appendRow();
+        for (int c = 0; c < t.columnCount(); ++c)
+            out.column(t.columnCount() - 1 - c).setValue(r, t.column(c).value(r));
+    }
+    return out;
+}
+
 std::string selected(const QString &filter, bool caseInsensitive = true)
 {
     const Table t = sampleTable();
     std::string out;
-    for (uint32_t r : FilterExpr::parse(filter).select(t, caseInsensitive, QLocale(QLocale::Romanian, QLocale::Romania)))
+    const QLocale locale(QLocale::Romanian, QLocale::Romania);
+    for (uint32_t r : FilterExpr::parse(filter).bind(t.fields(), caseInsensitive, locale).select(t))
         out += std::to_string(r);
     return out;
 }
@@ -110,7 +138,7 @@ TEST(FilterExpr, MalformedOrMismatchedTextsAreClearErrors)
     all.push_back(nots.c_str());
     for (const char *text : all) {
         try {
-            FilterExpr::parse(QString::fromUtf8(text)).select(t, true);
+            FilterExpr::parse(QString::fromUtf8(text)).bind(t.fields(), true);
             ADD_FAILURE() << "accepted: " << text;
         } catch (const Error &e) {
             EXPECT_FALSE(e.message().isEmpty()) << text;
@@ -131,5 +159,73 @@ TEST(FilterExpr, ErrorQuotesTheTextAsTyped)
 TEST(FilterExpr, UnknownFieldIsReportedEvenOverNoRows)
 {
     const Table empty({textField("articol", 200)});
-    EXPECT_THROW(FilterExpr::parse(QStringLiteral("nosuch = 1")).select(empty, true), Error);
+    EXPECT_THROW(FilterExpr::parse(QStringLiteral("nosuch = 1")).bind(empty.fields(), true), Error);
+}
+
+TEST(DataSetFilter, AnOpenDataSetWithNoRowsRefusesAFilterItsFieldsCannotTake)
+{
+    Rows ds;
+    ds.setRows(Table(sampleTable().fields()));
+    ds.setFilterCaseInsensitive(true);
+    ds.setFiltered(true);
+    ds.setFilter(QStringLiteral("articol like 'a%'"));
+    struct Case {
+        const char *filter;
+        const char *message;
+    };
+    const Case refused[] = {
+        {"nosuch = 1", "Field 'nosuch' not found"},
+        {"cant = 'x'", "Filter: 'x' cannot be compared with the float field 'cant'"},
+        {"'2021-09-30' < data_doc or data_doc = True", "Filter: True cannot be compared with the date field 'data_doc'"},
+        {"not articol", "Filter: the field 'articol' is not a Boolean"},
+        {"3", "Filter: '3' is not a condition"},
+    };
+    for (const Case &c : refused) {
+        try {
+            ds.setFilter(QString::fromUtf8(c.filter));
+            ADD_FAILURE() << "accepted: " << c.filter;
+        } catch (const Error &e) {
+            EXPECT_EQ(e.message().toStdString(), c.message);
+        }
+        EXPECT_EQ(ds.filter(), QStringLiteral("articol like 'a%'"));
+    }
+    // The filter bound to no rows filters the rows read next.
+    ds.setRows(sampleTable());
+    EXPECT_EQ(shown(ds), "01");
+}
+
+TEST(DataSetFilter, BoundAgainWhenTheFieldsTheCaseOptionOrTheLocaleChange)
+{
+    QLocale::setDefault(QLocale(QLocale::Romanian, QLocale::Romania));
+    Rows ds;
+    ds.setRows(sampleTable());
+    ds.setFilter(QStringLiteral("articol like 'a%' or data_doc = '01.10.2021'"));
+    ds.setFilterCaseInsensitive(true);
+    ds.setFiltered(true);
+    EXPECT_EQ(shown(ds), "012");
+    ds.setFilterCaseInsensitive(false);
+    EXPECT_EQ(shown(ds), "02");
+    ds.setRows(reversed(sampleTable()));
+    EXPECT_EQ(shown(ds), "02");
+
+    // Fields that cannot take the filter leave the rows as they were.
+    EXPECT_THROW(ds.setRows(Table({field("scv", FieldKind::Integer)})), Error);
+    EXPECT_EQ(shown(ds), "02");
+    // Nor can a locale that reads no such day.
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    try {
+        ds.setRows(sampleTable());
+        ADD_FAILURE() << "the day was read in another locale";
+    } catch (const Error &e) {
+        EXPECT_EQ(e.message(), QStringLiteral("Filter: '01.10.2021' cannot be compared with the date field 'data_doc'"));
+    }
+    QLocale::setDefault(QLocale(QLocale::Romanian, QLocale::Romania));
+    EXPECT_EQ(shown(ds), "02");
+
+    // A record appended while the filter changes is among the rows it filters.
+    ds.append();
+    ds.setValue(QStringLiteral("articol"), QStringLiteral("Apa"));
+    ds.setFilter(QStringLiteral("articol like 'A%'"));
+    EXPECT_EQ(shown(ds), "15");
+    QLocale::setDefault(QLocale::system());
 }

@@ -1,5 +1,5 @@
 // libFuzzer target: any text given to a result set's local filter is either
-// evaluated or refused with an Error, never a crash.
+// bound and evaluated or refused with an Error, never a crash.
 #include "data/Error.h"
 #include "data/FilterExpr.h"
 
@@ -36,11 +36,16 @@ const Table &sample()
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const QString text = QString::fromUtf8(reinterpret_cast<const char *>(data), qsizetype(size));
+    std::vector<BoundFilter> bound;
     try {
         const FilterExpr expr = FilterExpr::parse(text);
         for (bool ci : {true, false})
-            expr.select(sample(), ci, QLocale(QLocale::Romanian, QLocale::Romania));
+            bound.push_back(expr.bind(sample().fields(), ci, QLocale(QLocale::Romanian, QLocale::Romania)));
     } catch (const Error &) {
+        return 0;
     }
+    // Once bound, evaluating fails no more: an Error here escapes and counts as a crash.
+    for (const BoundFilter &filter : bound)
+        filter.select(sample());
     return 0;
 }
