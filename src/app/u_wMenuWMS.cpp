@@ -4,6 +4,7 @@
 #include "documents/u_wDocumenteWMS.h"
 #include "login/u_dmCon.h"
 #include "login/u_mLogin.h"
+#include "ui/FitToTexts.h"
 #include "ui/Handlers.h"
 #include "ui_u_wMenuWMS.h"
 
@@ -11,11 +12,13 @@
 #include <QKeyEvent>
 
 using wms::connectHandler;
+using wms::fitToTexts;
 
 TwMenuWMS::TwMenuWMS(Program &program, QWidget *parent)
     : QWidget(parent), ui(std::make_unique<Ui::TwMenuWMS>()), program_(program)
 {
     ui->setupUi(this);
+    fitToTexts(this);
     connectHandler(ui->ButtonLogin, &QPushButton::clicked, this, &TwMenuWMS::ButtonLoginClick);
     connectHandler(ui->Button1, &QPushButton::clicked, this, &TwMenuWMS::Button1Click);
     FormCreate();

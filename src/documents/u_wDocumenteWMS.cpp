@@ -7,6 +7,7 @@
 #include "scans/u_wVeziScanari.h"
 #include "scans/u_wWmsXqAnalizaLivrari.h"
 #include "tools/u_mFilterDs.h"
+#include "ui/FitToTexts.h"
 #include "ui/Handlers.h"
 #include "ui/Services.h"
 #include "ui_u_wDocumenteWMS.h"
@@ -135,8 +136,7 @@ TwDocumenteWMS::TwDocumenteWMS(TdmCon &dmCon, Services &services, QWidget *paren
       services_(services)
 {
     ui->setupUi(this);
-    ui->Label1->adjustSize(); // the two titles size themselves to their text
-    ui->Label3->adjustSize();
+    fitToTexts(this);
     ui->Splitter1->setSizes({704 - 81 - 264 - 10, 264});
     setUpGrid(ui->Grid1);
     setUpGrid(ui->Grid3);

@@ -2,6 +2,7 @@
 
 #include "data/Error.h"
 #include "data/WholeFile.h"
+#include "ui/FitToTexts.h"
 #include "ui/Handlers.h"
 #include "ui/Services.h"
 #include "ui_u_mLogin.h"
@@ -24,6 +25,7 @@ TmLogin::TmLogin(TdmCon &dmCon, Services &services, const QString &soundBaseUrl,
       soundBaseUrl_(soundBaseUrl)
 {
     ui->setupUi(this);
+    fitToTexts(this);
     setModal(true);
     LinkControlToField1 = std::make_unique<FieldLink>(ui->Edit1, &dsLogin, QStringLiteral("company"));
     LinkControlToField2 = std::make_unique<FieldLink>(ui->Edit2, &dsLogin, QStringLiteral("userName"));

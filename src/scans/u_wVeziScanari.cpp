@@ -6,6 +6,7 @@
 #include "login/u_dmCon.h"
 #include "tools/u_mFilterDs.h"
 #include "tools/u_wExportDataSet.h"
+#include "ui/FitToTexts.h"
 #include "ui/Handlers.h"
 #include "ui_u_wVeziScanari.h"
 
@@ -42,6 +43,7 @@ TwVeziScanari::TwVeziScanari(TdmCon &dmCon, Services &, QWidget *parent)
       ui(std::make_unique<Ui::TwVeziScanari>())
 {
     ui->setupUi(this);
+    fitToTexts(this);
     setWindowModality(Qt::ApplicationModal);
     for (ResultSet *ds : {&dsScanareStocDoc, &dsDocPozMarfaTM})
         ds->setReadOnly(true);
@@ -107,6 +109,7 @@ void TwVeziScanari::FormShow()
     ui->Edit1->setText(pDataDoc.isValid() ? formatDate(pDataDoc) : QString());
     ui->Edit2->setText(pTipDoc);
     ui->Edit3->setText(pNrDoc);
+    fitToTexts(this); // the key's texts are whole in the edits
 
     dsScanareStocDoc.close();
     dsScanareStocDoc.setParam(QStringLiteral("pdatadoc"), pDataDoc.isValid() ? QVariant(pDataDoc) : QVariant());

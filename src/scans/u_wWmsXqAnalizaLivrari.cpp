@@ -4,6 +4,7 @@
 #include "login/u_dmCon.h"
 #include "tools/u_mFilterDs.h"
 #include "tools/u_wExportDataSet.h"
+#include "ui/FitToTexts.h"
 #include "ui/Handlers.h"
 #include "ui/Services.h"
 #include "ui_u_wWmsXqAnalizaLivrari.h"
@@ -65,6 +66,7 @@ TwWmsXqAnalizaLivrari::TwWmsXqAnalizaLivrari(TdmCon &dmCon, Services &services, 
       services_(services)
 {
     ui->setupUi(this);
+    fitToTexts(this);
     dsAnalizaLivrari.declareParam(QStringLiteral("pDataIncep"), FieldKind::Date);
     dsAnalizaLivrari.declareParam(QStringLiteral("pDataSf"), FieldKind::Date);
     dsAnalizaLivrari.setReadOnly(true);

@@ -1,6 +1,7 @@
 #include "tools/u_mFilterDs.h"
 
 #include "data/TextForms.h"
+#include "ui/FitToTexts.h"
 #include "ui/GridLink.h"
 #include "ui/Handlers.h"
 #include "ui_u_mFilterDs.h"
@@ -26,6 +27,7 @@ TmFilterDs::TmFilterDs(TdmCon &, Services &, QWidget *parent)
       ui(std::make_unique<Ui::TmFilterDs>())
 {
     ui->setupUi(this);
+    fitToTexts(this);
     setWindowFlag(Qt::Tool); // a small companion window beside the caller
     ui->ButtonTrue->hide();
     ui->ButtonFalse->hide();

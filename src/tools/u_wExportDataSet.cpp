@@ -2,6 +2,7 @@
 
 #include "data/Error.h"
 #include "data/Export.h"
+#include "ui/FitToTexts.h"
 #include "ui/Handlers.h"
 #include "ui/Services.h"
 #include "ui_u_wExportDataSet.h"
@@ -23,6 +24,7 @@ TwExportDataSet::TwExportDataSet(TdmCon &, Services &services, QWidget *parent)
     : QWidget(parent), ui(std::make_unique<Ui::TwExportDataSet>()), services_(services)
 {
     ui->setupUi(this);
+    fitToTexts(this);
     connectHandler(ui->ButtonLocatieFisier, &QPushButton::clicked, this, &TwExportDataSet::ButtonLocatieFisierClick);
 }
 
