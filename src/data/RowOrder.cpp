@@ -127,35 +127,40 @@ public:
         return true;
     }
 
-    // The rank string of every row, in one arena.
-    void encode(const std::vector<uint32_t> &rows, const Column &column)
+    // The ranks of the next eight characters from pos on, big-endian,
+    // zero-padded (a shorter text sorts first); pos moves past them.
+    uint64_t pack(std::string_view text, size_t &pos) const
     {
-        offsets_.reserve(rows.size() + 1);
-        for (const uint32_t r : rows) {
-            offsets_.push_back(arena_.size());
-            const std::string_view t = column.textAt(r);
-            for (size_t i = 0; i < t.size();) {
-                const auto b = static_cast<unsigned char>(t[i]);
-                if (b < 0x80) {
-                    arena_.push_back(char(rank_[b]));
-                    ++i;
-                } else {
-                    arena_.push_back(char(rank_[nextCodePoint(t, i)]));
-                }
-            }
-        }
-        offsets_.push_back(arena_.size());
+        uint64_t key = 0;
+        for (int n = 0; n < 8; ++n)
+            key = (key << 8) | (pos < text.size() ? next(text, pos) : 0);
+        return key;
     }
 
-    std::string_view key(size_t index) const
+    // The two texts compared rank by rank.
+    int compare(std::string_view a, std::string_view b) const
     {
-        return {arena_.data() + offsets_[index], offsets_[index + 1] - offsets_[index]};
+        size_t i = 0, j = 0;
+        while (i < a.size() && j < b.size()) {
+            const uint8_t x = next(a, i), y = next(b, j);
+            if (x != y)
+                return x < y ? -1 : 1;
+        }
+        return i < a.size() ? 1 : j < b.size() ? -1 : 0;
     }
 
 private:
+    uint8_t next(std::string_view text, size_t &pos) const
+    {
+        const auto b = static_cast<unsigned char>(text[pos]);
+        if (b < 0x80) {
+            ++pos;
+            return rank_[b];
+        }
+        return rank_[nextCodePoint(text, pos)];
+    }
+
     std::array<uint8_t, simpleLimit> rank_{};
-    std::string arena_;
-    std::vector<size_t> offsets_;
 };
 
 // What is sorted: an order-keeping key of the value (for texts, their first
@@ -173,15 +178,6 @@ uint64_t floatKey(double v)
     uint64_t bits;
     std::memcpy(&bits, &v, sizeof bits);
     return (bits >> 63) != 0 ? ~bits : bits | (uint64_t(1) << 63);
-}
-
-// Eight bytes from offset on, big-endian, zero-padded: a shorter text sorts first.
-uint64_t packed(std::string_view key, size_t offset)
-{
-    uint64_t k = 0;
-    for (size_t i = 0; i < 8; ++i)
-        k = (k << 8) | (offset + i < key.size() ? uint8_t(key[offset + i]) : 0);
-    return k;
 }
 
 // The items in order: by key, then by tieLess when keys are equal, then by position.
@@ -241,26 +237,31 @@ void sortRows(std::vector<uint32_t> &rows, const Column &column, Qt::SortOrder o
         const QCollator collator(locale);
         PrimaryRanks ranks;
         if (!hasLetterContractions(locale) && ranks.build(values, column, collator)) {
-            ranks.encode(values, column);
-            // The bytes every text starts with decide nothing: the key starts after them.
-            size_t common = values.empty() ? 0 : ranks.key(0).size();
+            // The bytes every text starts with decide nothing: the keys start after them.
+            const std::string_view first = values.empty() ? std::string_view() : column.textAt(values[0]);
+            size_t common = first.size();
             for (size_t i = 1; i < values.size() && common > 0; ++i) {
-                const std::string_view a = ranks.key(0), b = ranks.key(i);
+                const std::string_view t = column.textAt(values[i]);
                 size_t n = 0;
-                while (n < common && n < b.size() && a[n] == b[n])
+                while (n < common && n < t.size() && first[n] == t[n])
                     ++n;
                 common = n;
             }
+            while (common > 0 && common < first.size() && (static_cast<unsigned char>(first[common]) & 0xC0) == 0x80)
+                --common; // not inside a character
             for (Item &it : items) {
-                it.key = packed(ranks.key(it.pos), common);
-                it.next = packed(ranks.key(it.pos), common + 8);
+                const std::string_view t = column.textAt(values[it.pos]);
+                size_t pos = common;
+                it.key = ranks.pack(t, pos);
+                it.next = ranks.pack(t, pos);
             }
             sortItems(items, order, [&](uint32_t a, uint32_t b) {
-                const int c = ranks.key(a).substr(common).compare(ranks.key(b).substr(common));
+                const std::string_view ta = column.textAt(values[a]), tb = column.textAt(values[b]);
+                const int c = ranks.compare(ta.substr(common), tb.substr(common));
                 if (c != 0)
                     return c < 0;
                 // Equal at the first level: accents and case, as the collator has them.
-                return collator.compare(qstring(column.textAt(values[a])), qstring(column.textAt(values[b]))) < 0;
+                return collator.compare(qstring(ta), qstring(tb)) < 0;
             });
         } else {
             const std::vector<QCollatorSortKey> keys = collatorKeys(values, column, collator);

@@ -59,26 +59,30 @@ TEST(RowOrder, TextsSortExactlyAsTheCollatorComparesThem)
 {
     const QString alphabet = QStringLiteral("aAbBcCsStTzZăĂâÂîÎșȘțȚşţéÉöÖçñ0123456789 -_.,'/()&");
     QRandomGenerator random(20261213);
-    for (const QLocale &locale : {QLocale(QLocale::Romanian, QLocale::Romania), QLocale(QLocale::English, QLocale::UnitedStates),
-                                  QLocale(QLocale::German, QLocale::Germany), QLocale(QLocale::French, QLocale::France),
-                                  QLocale(QLocale::Czech, QLocale::CzechRepublic)}) {
-        Column c(FieldKind::Text);
-        std::vector<QString> values;
-        for (int i = 0; i < 3000; ++i) {
-            QString v;
-            const int length = int(random.bounded(6));
-            for (int k = 0; k < length; ++k)
-                v += alphabet[qsizetype(random.bounded(int(alphabet.size())))];
-            values.push_back(v);
-            c.appendText(v.toStdString());
+    // Plain, and with a start every text shares that ends inside a character
+    // (ș and ț share their first byte), which the keys skip.
+    for (const QString &start : {QString(), QStringLiteral("Articol ")}) {
+        for (const QLocale &locale : {QLocale(QLocale::Romanian, QLocale::Romania), QLocale(QLocale::English, QLocale::UnitedStates),
+                                      QLocale(QLocale::German, QLocale::Germany), QLocale(QLocale::French, QLocale::France),
+                                      QLocale(QLocale::Czech, QLocale::CzechRepublic)}) {
+            Column c(FieldKind::Text);
+            std::vector<QString> values;
+            for (int i = 0; i < 3000; ++i) {
+                QString v = start.isEmpty() ? QString() : start + (i % 2 ? QStringLiteral("ș") : QStringLiteral("ț"));
+                const int length = int(random.bounded(start.isEmpty() ? 6 : 20));
+                for (int k = 0; k < length; ++k)
+                    v += alphabet[qsizetype(random.bounded(int(alphabet.size())))];
+                values.push_back(v);
+                c.appendText(v.toStdString());
+            }
+            std::vector<uint32_t> rows = allRows(c);
+            sortRows(rows, c, Qt::AscendingOrder, locale);
+            const QCollator collator(locale);
+            std::vector<uint32_t> expected = allRows(c);
+            std::stable_sort(expected.begin(), expected.end(),
+                             [&](uint32_t a, uint32_t b) { return collator.compare(values[a], values[b]) < 0; });
+            EXPECT_EQ(shown(c, rows), shown(c, expected)) << locale.name().toStdString() << " " << start.toStdString();
         }
-        std::vector<uint32_t> rows = allRows(c);
-        sortRows(rows, c, Qt::AscendingOrder, locale);
-        const QCollator collator(locale);
-        std::vector<uint32_t> expected = allRows(c);
-        std::stable_sort(expected.begin(), expected.end(),
-                         [&](uint32_t a, uint32_t b) { return collator.compare(values[a], values[b]) < 0; });
-        EXPECT_EQ(shown(c, rows), shown(c, expected)) << locale.name().toStdString();
     }
 }
 
