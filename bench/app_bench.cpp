@@ -6,6 +6,7 @@
 //      given beside the program's, and of the scan viewer;
 //   5. a grid over those rows: open to first paint, and scroll to the end.
 // Needs scripts/bench (WMSXQ_TEST_PORT, WMSXQ_TEST_PASSFILE, WMSXQ_BENCH_DB).
+#include "BenchServer.h"
 #include "data/Error.h"
 #include "data/Export.h"
 #include "documents/GivenDocumentListSql.h"
@@ -29,18 +30,6 @@
 using namespace wms;
 
 namespace {
-
-ConnectionSettings server()
-{
-    ConnectionSettings s;
-    s.host = QStringLiteral("127.0.0.1");
-    s.port = qEnvironmentVariable("WMSXQ_TEST_PORT").toInt();
-    s.database = qEnvironmentVariable("WMSXQ_BENCH_DB");
-    s.user = QStringLiteral("tez");
-    s.sslMode = QStringLiteral("require");
-    s.passfile = qEnvironmentVariable("WMSXQ_TEST_PASSFILE");
-    return s;
-}
 
 // The query text with its :name parameters replaced by literal dates, for
 // the tools that take plain SQL.
@@ -80,7 +69,7 @@ int main(int argc, char **argv)
     try {
         Services services;
         Settings settings = Settings::load(QStringLiteral("/nonexistent/wWmsXQ.ini"));
-        settings.conTez = server();
+        settings.conTez = benchServer();
         TdmCon dm(settings);
         TwWmsXqAnalizaLivrari analysis(dm, services);
         const QDate to = QDate::currentDate(), from = to.addYears(-1);
@@ -122,7 +111,7 @@ int main(int argc, char **argv)
         t.start();
         writeCsv(ds, dir.filePath(QStringLiteral("ours.csv")));
         const double csvOurs = ms(t);
-        const ConnectionSettings s = server();
+        const ConnectionSettings s = benchServer();
         QProcess psql;
         psql.setProcessEnvironment([&] {
             QProcessEnvironment env = QProcessEnvironment::systemEnvironment();

@@ -6,6 +6,7 @@
 //   open_bench [rows] [rounds]     prepares the rows, runs the sides, prints the figures
 //   open_bench --side NAME         one side once: prints "seconds peak-growth-bytes bytes-per-row"
 #include "data/BackgroundRead.h"
+#include "BenchServer.h"
 #include "data/Error.h"
 #include "data/ResultSet.h"
 
@@ -23,27 +24,15 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-ConnectionSettings server(const QString &db)
-{
-    ConnectionSettings s;
-    s.host = QStringLiteral("127.0.0.1");
-    s.port = qEnvironmentVariable("WMSXQ_TEST_PORT").toInt();
-    s.database = db;
-    s.user = QStringLiteral("tez");
-    s.sslMode = QStringLiteral("require");
-    s.passfile = qEnvironmentVariable("WMSXQ_TEST_PASSFILE");
-    return s;
-}
-
 const char *query = "select id, articol, cod_bare, cant, data_doc, data_ora, activ, nr, um, locatie from bench_rows";
 
 void prepare(int rows)
 {
-    Connection admin(server(QStringLiteral("postgres")));
+    Connection admin(benchServer(QStringLiteral("postgres")));
     const PgResultHandle exists = admin.exec(QStringLiteral("select 1 from pg_database where datname = 'bench_open'"));
     if (PQntuples(exists.get()) == 0)
         admin.exec(QStringLiteral("create database bench_open"));
-    Connection db(server(QStringLiteral("bench_open")));
+    Connection db(benchServer(QStringLiteral("bench_open")));
     db.exec(QStringLiteral("create table if not exists bench_rows (id integer, articol varchar(200), cod_bare varchar(48), "
                            "cant double precision, data_doc date, data_ora timestamp, activ boolean, nr bigint, "
                            "um varchar(5), locatie text)"));
@@ -125,7 +114,7 @@ size_t rawCursor(pg_conn *conn, int batch)
 
 int side(const QString &name)
 {
-    Connection c(server(QStringLiteral("bench_open")));
+    Connection c(benchServer(QStringLiteral("bench_open")));
     const size_t before = statusBytes("VmRSS:");
     double perRow = 0;
     const auto t0 = Clock::now();

@@ -3,6 +3,7 @@
 // ticks of a 10 ms timer, with the read waited for as the program does it,
 // beside the same open blocking the window as it did before. Needs
 // scripts/bench (WMSXQ_TEST_PORT, WMSXQ_TEST_PASSFILE, WMSXQ_BENCH_DB).
+#include "BenchServer.h"
 #include "data/Error.h"
 #include "login/u_dmCon.h"
 #include "scans/u_wWmsXqAnalizaLivrari.h"
@@ -18,18 +19,6 @@
 using namespace wms;
 
 namespace {
-
-ConnectionSettings server()
-{
-    ConnectionSettings s;
-    s.host = QStringLiteral("127.0.0.1");
-    s.port = qEnvironmentVariable("WMSXQ_TEST_PORT").toInt();
-    s.database = qEnvironmentVariable("WMSXQ_BENCH_DB");
-    s.user = QStringLiteral("tez");
-    s.sslMode = QStringLiteral("require");
-    s.passfile = qEnvironmentVariable("WMSXQ_TEST_PASSFILE");
-    return s;
-}
 
 struct Run {
     double totalMs = 0, largestGapMs = 0;
@@ -68,7 +57,7 @@ int main(int argc, char **argv)
     try {
         Services services;
         Settings settings = Settings::load(QStringLiteral("/nonexistent/wWmsXQ.ini"));
-        settings.conTez = server();
+        settings.conTez = benchServer();
         TdmCon dm(settings);
         TwWmsXqAnalizaLivrari analysis(dm, services);
         const QDate to = QDate::currentDate();

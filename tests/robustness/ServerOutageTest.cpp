@@ -62,20 +62,33 @@ private:
     int port_ = 0;
 };
 
-} // namespace
-
-TEST(ServerOutage, WindowStaysUsableAndReconnectsWhenTheServerIsBack)
+// A company on the server with work point PL1 and two inventories of 10 May 2024.
+Connection companyWithTwoInventories(const OwnServer &server)
 {
-    OwnServer server;
     Connection admin(server.settings(QStringLiteral("postgres")));
     admin.exec(QStringLiteral("create database outage template tez_template"));
     Connection company(server.settings(QStringLiteral("outage")));
     company.exec(QStringLiteral("insert into magazie values ('M1', 'PL1')"));
     company.exec(QStringLiteral("insert into doc (data_doc, tip_doc, nr_doc, magazie_sursa) values "
                                 "('2024-05-10', 'Inv', '1', 'M1'), ('2024-05-10', 'Inv', '2', 'M1')"));
+    return company;
+}
 
+Settings outageSettings(const OwnServer &server)
+{
     Settings settings = Settings::load(QStringLiteral("/nonexistent/wWmsXQ.ini"));
     settings.conTez = server.settings(QStringLiteral("outage"));
+    return settings;
+}
+
+} // namespace
+
+TEST(ServerOutage, WindowStaysUsableAndReconnectsWhenTheServerIsBack)
+{
+    OwnServer server;
+    Connection company = companyWithTwoInventories(server);
+
+    const Settings settings = outageSettings(server);
     TdmCon dm(settings);
     dm.glEuPL = QStringLiteral("PL1");
     testServices().clear();
@@ -144,20 +157,14 @@ TEST(ServerOutage, ServerStoppedInTheMiddleOfAReadLeavesThePreviousRows)
 TEST(ServerOutage, EveryWindowFollowsItsRowsAgainOnceTheServerIsBack)
 {
     OwnServer server;
-    Connection admin(server.settings(QStringLiteral("postgres")));
-    admin.exec(QStringLiteral("create database outage template tez_template"));
-    Connection company(server.settings(QStringLiteral("outage")));
-    company.exec(QStringLiteral("insert into magazie values ('M1', 'PL1')"));
-    company.exec(QStringLiteral("insert into doc (data_doc, tip_doc, nr_doc, magazie_sursa) values "
-                                "('2024-05-10', 'Inv', '1', 'M1'), ('2024-05-10', 'Inv', '2', 'M1')"));
+    Connection company = companyWithTwoInventories(server);
     company.exec(QStringLiteral("insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, cant) values "
                                 "('2024-05-10', 'Inv', '1', 1, 'Apa', 1), ('2024-05-10', 'Inv', '2', 1, 'Lapte', 2), "
                                 "('2024-05-10', 'Inv', '2', 2, 'Paine', 3)"));
     company.exec(QStringLiteral("insert into doc_poz_marfa_tm (id_tranz, data_doc, tip_doc, nr_doc, cod_bare, cant, emitent) "
                                 "values ('t1', '2024-05-10', 'Inv', '2', '111', 1, 'ana')"));
 
-    Settings settings = Settings::load(QStringLiteral("/nonexistent/wWmsXQ.ini"));
-    settings.conTez = server.settings(QStringLiteral("outage"));
+    const Settings settings = outageSettings(server);
     testServices().clear();
     Program program(settings, testServices());
     actAsLoggedIn(program, QStringLiteral("PL1"));
