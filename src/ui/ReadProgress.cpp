@@ -106,8 +106,11 @@ void ReadProgress::wait(BackgroundRead &read)
 bool ReadProgress::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::Close && watched->isWidgetType() && !inProgressWindow(watched)) {
-        if (read_)
-            read_->cancel(); // the window closes; what it waited for is no longer wanted
+        // A window or dialog closes: what it waited for is no longer wanted.
+        // Tooltips and popups close too, and mean nothing of the kind.
+        const Qt::WindowType type = static_cast<QWidget *>(watched)->windowType();
+        if (read_ && (type == Qt::Window || type == Qt::Dialog))
+            read_->cancel();
         return false;
     }
     return isUserInput(event->type()) && !inProgressWindow(watched);

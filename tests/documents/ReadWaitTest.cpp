@@ -12,6 +12,7 @@
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QTest>
+#include <QToolTip>
 #include <gtest/gtest.h>
 #include <libpq-fe.h>
 
@@ -164,6 +165,29 @@ TEST_F(ReadWaitTest, ClosingTheWindowDuringAReadCancelsItAndLeavesNoWorkerBehind
     EXPECT_EQ(readThreadCount(), 0);
     EXPECT_TRUE(noOtherSessionWithin(5000));
     releaseDocuments();
+}
+
+TEST_F(ReadWaitTest, ATooltipComingAndGoingDuringAReadLeavesItAlone)
+{
+    browser.show();
+    search(QDate(2024, 5, 8));
+    const int rows = browser.dsDoc.recordCount();
+    lockDocuments();
+    QElapsedTimer waited;
+    waited.start();
+    const auto show = once([&] { return waited.elapsed() > 50; },
+                           [&] { QToolTip::showText(browser.mapToGlobal(QPoint(20, 20)), QStringLiteral("tip"), &browser); });
+    const auto hide = once([&] { return waited.elapsed() > 100; }, [] {
+        EXPECT_TRUE(QToolTip::isVisible());
+        QToolTip::hideText(); // the tip closes its window a moment later
+    });
+    const auto release = once([&] { return waited.elapsed() > 1000; }, [&] {
+        EXPECT_FALSE(QToolTip::isVisible());
+        releaseDocuments();
+    });
+    search(QDate(2024, 5, 1)); // the read ends when the lock goes, with its rows
+    EXPECT_TRUE(testServices().errors.isEmpty()) << testServices().errors.join(QLatin1Char('|')).toStdString();
+    EXPECT_GT(browser.dsDoc.recordCount(), rows);
 }
 
 TEST_F(ReadWaitTest, QuittingTheProgramDuringAReadCancelsIt)
