@@ -9,74 +9,102 @@
 
 namespace wms {
 
-void BackgroundRead::CancelDeleter::operator()(pg_cancel *c) const { PQfreeCancel(c); }
+namespace {
+
+void nameThread([[maybe_unused]] const char *name)
+{
+#ifdef __linux__
+    pthread_setname_np(pthread_self(), name);
+#endif
+}
+
+} // namespace
 
 BackgroundRead::BackgroundRead(Connection connection, QString what, Work work)
-    : connection_(std::move(connection)), what_(std::move(what)), work_(std::move(work))
+    : what_(std::move(what)), state_(new State(std::move(connection), std::move(work)))
 {
+    state_->owner_ = this;
 }
 
 BackgroundRead::~BackgroundRead()
 {
     if (worker_.joinable()) {
         cancel();
-        worker_.join();
+        endWorker();
     }
+    const std::lock_guard lock(state_->mutex_);
+    state_->owner_ = nullptr;
 }
 
 void BackgroundRead::run()
 {
-    worker_ = std::thread([this] { work(); });
-    if (ReadWaiter *waiter = connection_.readWaiter()) {
+    worker_ = std::thread([state = state_] { work(state); });
+    if (ReadWaiter *waiter = state_->connection_.readWaiter()) {
         waiter->wait(*this);
-        if (!isFinished()) // the waiter gave up: the program is closing
+        if (!isFinished()) // cancelled by the user, or the program is closing
             cancel();
+        endWorker();
+    } else {
+        worker_.join();
     }
-    join();
-    if (cancelled_)
+    const std::lock_guard lock(state_->mutex_);
+    if (!state_->finished_ || (state_->error_ && isCancelled()))
         throw Cancelled();
-    if (error_)
-        std::rethrow_exception(error_);
+    if (state_->error_)
+        std::rethrow_exception(state_->error_);
+    // Every row is in: a cancel that came after them is too late to matter.
 }
 
 void BackgroundRead::cancel()
 {
-    cancelled_ = true;
-    const std::lock_guard lock(mutex_);
-    if (cancelHandle_) {
+    if (state_->cancelled_.exchange(true))
+        return;
+    const std::lock_guard lock(state_->mutex_);
+    if (!state_->cancelHandle_)
+        return; // still connecting (the worker stops there) or already done
+    // PQcancel connects to the server and waits for it, without a time limit.
+    std::thread([handle = state_->cancelHandle_] {
+        nameThread(cancelThreadName);
         char message[256];
-        PQcancel(cancelHandle_.get(), message, int(sizeof message)); // a failure leaves the read to end by itself
-    }
+        PQcancel(handle.get(), message, int(sizeof message)); // a failure leaves the statement to end by itself
+    }).detach();
 }
 
-void BackgroundRead::join()
+void BackgroundRead::endWorker()
 {
-    if (worker_.joinable())
+    std::unique_lock lock(state_->mutex_);
+    if (state_->ended_.wait_for(lock, std::chrono::milliseconds(cancelGraceMs), [this] { return state_->finished_.load(); })) {
+        lock.unlock();
         worker_.join();
+    } else {
+        state_->owner_ = nullptr;
+        worker_.detach(); // it ends by itself, on what it owns
+    }
 }
 
-void BackgroundRead::work()
+void BackgroundRead::work(const std::shared_ptr<State> &state)
 {
-#ifdef __linux__
-    pthread_setname_np(pthread_self(), readThreadName);
-#endif
+    nameThread(readThreadName);
+    std::exception_ptr error;
     try {
-        const PgConnHandle conn = connection_.connect();
+        const PgConnHandle conn = state->connection_.connect(&state->cancelled_);
         {
-            const std::lock_guard lock(mutex_);
-            cancelHandle_.reset(PQgetCancel(conn.get()));
+            const std::lock_guard lock(state->mutex_);
+            state->cancelHandle_.reset(PQgetCancel(conn.get()), &PQfreeCancel);
         }
-        if (!cancelled_)
-            work_(conn.get(), *this);
-        const std::lock_guard lock(mutex_);
-        cancelHandle_.reset();
+        if (state->isCancelled())
+            throw Cancelled();
+        state->work_(conn.get(), *state);
     } catch (...) {
-        error_ = std::current_exception();
-        const std::lock_guard lock(mutex_);
-        cancelHandle_.reset();
+        error = std::current_exception();
     }
-    finished_ = true;
-    emit finished();
+    const std::lock_guard lock(state->mutex_);
+    state->cancelHandle_.reset();
+    state->error_ = error;
+    state->finished_ = true;
+    state->ended_.notify_all();
+    if (state->owner_)
+        emit state->owner_->finished();
 }
 
 } // namespace wms

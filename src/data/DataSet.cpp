@@ -57,17 +57,17 @@ void DataSet::setRows(Table table, int keepTableRow, int fallbackPosition, Sort 
     setState(State::Browse);
     current_ = positionOf(keepTableRow, fallbackPosition);
     emit reset();
-    scrolled();
+    scrolled(true);
 }
 
-void DataSet::scrolled()
+void DataSet::scrolled(bool rowsNew)
 {
     emit afterScroll();
     // Details run here rather than from the signal, so that an error of
     // theirs reaches whoever moved this data set.
     for (const QPointer<DataSet> &detail : std::vector(details_))
         if (detail)
-            detail->followMaster();
+            detail->followMaster(rowsNew);
 }
 
 void DataSet::addDetail(DataSet *detail) { details_.emplace_back(detail); }

@@ -74,6 +74,7 @@ public:
 
     // Details follow this data set's current record: after afterScroll, each
     // one's followMaster() runs, and an error of theirs reaches the caller.
+    // rowsNew tells that the rows themselves were read again.
     void addDetail(DataSet *detail);
     void removeDetail(DataSet *detail);
 
@@ -93,11 +94,11 @@ protected:
                              const std::vector<QVariant> & /*values*/) {}
     virtual void writeInsert(const std::vector<int> & /*setColumns*/, const std::vector<QVariant> & /*values*/) {}
     void setFieldsOnly(FieldDefs fields) { table_ = Table(std::move(fields)); }
-    virtual void followMaster() {}
+    virtual void followMaster(bool /*rowsNew*/) {}
 
 private:
     void setState(State s);
-    void scrolled();
+    void scrolled(bool rowsNew = false);
     bool filterInForce() const { return filtered_ && !filterExpr_.isEmpty(); }
     const BoundFilter &boundFilter(const FieldDefs &fields);
     std::vector<uint32_t> selectRows(const Table &table);

@@ -2,7 +2,11 @@
 
 #include "data/Error.h"
 
+#include <QDeadlineTimer>
+#include <cerrno>
+#include <cstring>
 #include <libpq-fe.h>
+#include <poll.h>
 
 namespace wms {
 
@@ -10,6 +14,8 @@ void PgConnDeleter::operator()(pg_conn *c) const { PQfinish(c); }
 void PgResultDeleter::operator()(pg_result *r) const { PQclear(r); }
 
 namespace {
+
+constexpr int stopCheckMs = 20; // how soon a stop is seen while connecting
 
 QString messageOf(const char *raw)
 {
@@ -23,7 +29,7 @@ QString messageOf(const char *raw)
 
 } // namespace
 
-PgConnHandle Connection::connect() const
+PgConnHandle Connection::connect(const std::atomic<bool> *stop) const
 {
     std::vector<QByteArray> keys, values;
     auto add = [&](const char *key, const QString &value) {
@@ -52,7 +58,9 @@ PgConnHandle Connection::connect() const
     add("tcp_user_timeout", QStringLiteral("25000"));
     add("application_name", settings_.applicationName);
     add("client_encoding", QStringLiteral("UTF8"));
-    add("options", QStringLiteral("-c DateStyle=ISO"));
+    // The program's statements are short plans over indexes: compiling them
+    // costs more than it saves.
+    add("options", QStringLiteral("-c DateStyle=ISO -c jit=off"));
 
     std::vector<const char *> k, v;
     for (size_t i = 0; i < keys.size(); ++i) {
@@ -62,9 +70,29 @@ PgConnHandle Connection::connect() const
     k.push_back(nullptr);
     v.push_back(nullptr);
 
-    PgConnHandle conn(PQconnectdbParams(k.data(), v.data(), 0));
+    // Connecting step by step, so that a stop is seen at once rather than
+    // after the connect timeout.
+    PgConnHandle conn(PQconnectStartParams(k.data(), v.data(), 0));
     if (!conn)
         throw Error(QStringLiteral("Out of memory while connecting"));
+    const QDeadlineTimer deadline = settings_.connectTimeout > 0
+                                        ? QDeadlineTimer(std::chrono::seconds(settings_.connectTimeout))
+                                        : QDeadlineTimer(QDeadlineTimer::Forever);
+    PostgresPollingStatusType step = PGRES_POLLING_WRITING;
+    while (PQstatus(conn.get()) != CONNECTION_BAD && step != PGRES_POLLING_OK && step != PGRES_POLLING_FAILED) {
+        if (stop && stop->load())
+            throw Cancelled();
+        if (deadline.hasExpired())
+            throw Error(QStringLiteral("timeout expired"));
+        pollfd socket{PQsocket(conn.get()), short(step == PGRES_POLLING_READING ? POLLIN : POLLOUT), 0};
+        const qint64 left = deadline.remainingTime(); // -1: no time limit
+        const int waitMs = int(stop && (left < 0 || left > stopCheckMs) ? stopCheckMs : left);
+        const int ready = ::poll(&socket, 1, waitMs);
+        if (ready < 0 && errno != EINTR)
+            throw Error(QString::fromLocal8Bit(strerror(errno)));
+        if (ready > 0)
+            step = PQconnectPoll(conn.get());
+    }
     if (PQstatus(conn.get()) != CONNECTION_OK)
         throw Error(messageOf(PQerrorMessage(conn.get())));
     // Server notices are not errors and there is no console to print them to.

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <atomic>
 #include <memory>
 #include <vector>
 
@@ -73,8 +74,9 @@ public:
     void setReadWaiter(ReadWaiter *waiter) { readWaiter_ = waiter; }
     ReadWaiter *readWaiter() const { return readWaiter_; }
 
-    // A new open connection; throws Error with libpq's message when it fails.
-    PgConnHandle connect() const;
+    // A new open connection; throws Error with libpq's message when it
+    // fails, or Cancelled as soon as *stop turns true while connecting.
+    PgConnHandle connect(const std::atomic<bool> *stop = nullptr) const;
 
     // Connects, runs one statement, disconnects. Throws Error with the
     // server's message when the statement fails.

@@ -5,6 +5,7 @@
 #include "data/PgTypes.h"
 
 #include <charconv>
+#include <memory>
 #include <libpq-fe.h>
 
 namespace wms {
@@ -114,7 +115,7 @@ Table tableFor(const PGresult *r, const FieldDefs &declared, std::vector<int> &s
 // libpq never holds more than one row. (Measured against a cursor read in
 // batches, this was the faster of the two: bench/open_bench.)
 Table readRows(pg_conn *conn, const QByteArray &sql, const std::vector<PgParam> &params, const FieldDefs &declared,
-               BackgroundRead &read)
+               BackgroundRead::State &read)
 {
     Connection::sendRowByRow(conn, sql, params);
     Table table;
@@ -138,7 +139,7 @@ Table readRows(pg_conn *conn, const QByteArray &sql, const std::vector<PgParam> 
         if (table.rowCount() % reportEvery == 0) {
             read.addRows(reportEvery);
             if (read.isCancelled())
-                return {};
+                throw Cancelled();
         }
     }
     if (!complete) // the connection ended without the statement's end
@@ -217,14 +218,20 @@ Table ResultSet::fetch()
     values.reserve(params_.size());
     for (const auto &p : params_)
         values.push_back(pgParam(p.kind, p.value, p.typed));
-    Table table;
+    // The work owns all it uses: a worker left behind after a cancel may outlive this call.
+    auto table = std::make_shared<Table>();
     BackgroundRead read(*connection_, objectName(),
-                        [&table, sql = translated_.sql.toUtf8(), values = std::move(values),
-                         declared = declared_](pg_conn *conn, BackgroundRead &r) {
-                            table = readRows(conn, sql, values, declared, r);
+                        [table, sql = translated_.sql.toUtf8(), values = std::move(values),
+                         declared = declared_](pg_conn *conn, BackgroundRead::State &state) {
+                            *table = readRows(conn, sql, values, declared, state);
                         });
     read.run();
-    return table;
+    if (master_) {
+        rowsKey_.emplace();
+        for (const QString &f : std::as_const(masterFields_))
+            *rowsKey_ << findParam(f).value;
+    }
+    return std::move(*table);
 }
 
 void ResultSet::open()
@@ -278,23 +285,33 @@ void ResultSet::setMaster(DataSet *master, const QStringList &fields)
         master_->addDetail(this);
 }
 
+QVariantList ResultSet::masterKey() const
+{
+    QVariantList key;
+    for (const QString &f : std::as_const(masterFields_))
+        key << (master_->isOpen() ? master_->value(f) : QVariant());
+    return key;
+}
+
 void ResultSet::takeMasterValues()
 {
-    for (const QString &f : std::as_const(masterFields_)) {
-        Param &p = findParam(f);
-        const int col = master_->fieldIndex(f);
+    const QVariantList key = masterKey();
+    for (qsizetype i = 0; i < masterFields_.size(); ++i) {
+        Param &p = findParam(masterFields_[i]);
         if (!p.typed) {
-            p.kind = master_->fields()[size_t(col)].kind;
+            p.kind = master_->field(masterFields_[i]).kind;
             p.typed = true;
         }
-        p.value = master_->isOpen() ? master_->value(col) : QVariant();
+        p.value = key[i];
     }
 }
 
-void ResultSet::followMaster()
+void ResultSet::followMaster(bool masterRowsNew)
 {
     if (!isOpen())
         return;
+    if (!masterRowsNew && rowsKey_ == masterKey())
+        return; // the same record's rows are here already
     takeMasterValues();
     setRows(fetch());
 }

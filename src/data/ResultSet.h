@@ -6,6 +6,7 @@
 
 #include <QPointer>
 #include <QStringList>
+#include <optional>
 
 namespace wms {
 
@@ -37,12 +38,13 @@ public:
     void setReadOnly(bool on) { readOnly_ = on; }
     void setUpdatingTable(const QString &table, const QStringList &keyFields);
 
-    // A detail re-runs whenever its master's current record changes, with its
-    // parameters of the same names taken from the master's fields.
+    // A detail re-runs whenever its master's current record changes to
+    // another key, or the master's rows are read again, with its parameters
+    // of the same names taken from the master's fields.
     void setMaster(DataSet *master, const QStringList &fields);
 
 protected:
-    void followMaster() override;
+    void followMaster(bool masterRowsNew) override;
     void writeUpdate(uint32_t tableRow, const std::vector<int> &columns, const std::vector<QVariant> &values) override;
     void writeInsert(const std::vector<int> &columns, const std::vector<QVariant> &values) override;
 
@@ -50,6 +52,7 @@ private:
     Param &findParam(const QString &name);
     const Param &findParam(const QString &name) const;
     Table fetch();
+    QVariantList masterKey() const;
     void takeMasterValues();
     void requireWritable() const;
 
@@ -63,6 +66,7 @@ private:
     QStringList keyFields_;
     QPointer<DataSet> master_;
     QStringList masterFields_;
+    std::optional<QVariantList> rowsKey_; // the master's key the rows were read for
 };
 
 // "name" quoted as a PostgreSQL identifier.

@@ -5,7 +5,6 @@
 #include <QApplication>
 #include <QEventLoop>
 #include <QLocale>
-#include <QPointer>
 #include <QProgressDialog>
 #include <QScopeGuard>
 #include <QScopedValueRollback>
@@ -18,38 +17,7 @@ namespace {
 
 constexpr int showAfterMs = 300;
 constexpr int refreshMs = 100;
-
-bool isUserInput(QEvent::Type type)
-{
-    switch (type) {
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonRelease:
-    case QEvent::MouseButtonDblClick:
-    case QEvent::Wheel:
-    case QEvent::KeyPress:
-    case QEvent::KeyRelease:
-    case QEvent::Shortcut:
-    case QEvent::ShortcutOverride:
-    case QEvent::ContextMenu:
-    case QEvent::TouchBegin:
-    case QEvent::TouchUpdate:
-    case QEvent::TouchEnd:
-    case QEvent::TabletPress:
-    case QEvent::TabletRelease:
-    case QEvent::DragEnter:
-    case QEvent::DragMove:
-    case QEvent::Drop:
-        return true;
-    default:
-        return false;
-    }
-}
-
-bool inProgressWindow(QObject *object)
-{
-    const auto *widget = qobject_cast<QWidget *>(object);
-    return widget && widget->window()->objectName() == QLatin1String(ReadProgress::windowName());
-}
+constexpr int showProgress = 1; // the quiet wait's exit code when the progress window is due
 
 QString progressText(const QString &what, qint64 rows)
 {
@@ -70,50 +38,71 @@ void ReadProgress::wait(BackgroundRead &read)
     if (read.isFinished())
         return;
 
-    const QScopedValueRollback current(read_, &read);
+    const QScopedValueRollback currentRead(read_, &read);
+    const QScopedValueRollback currentLoop(loop_, &loop);
+    const QScopedValueRollback currentOwner(owner_, QPointer<QWidget>(QApplication::activeWindow()));
     if (depth_++ == 0)
         qApp->installEventFilter(this);
     QGuiApplication::setOverrideCursor(Qt::BusyCursor);
     const auto restore = qScopeGuard([this] {
         QGuiApplication::restoreOverrideCursor();
-        if (--depth_ == 0)
+        if (--depth_ == 0) {
             qApp->removeEventFilter(this);
+            deliverHeldInput();
+        }
     });
+    const QPointer<QWidget> owner = owner_;
 
-    const QPointer<QWidget> owner = QApplication::activeWindow();
+    // First quietly: the user's input waits in the queue, painting goes on.
+    QTimer::singleShot(showAfterMs, &loop, [&loop] { loop.exit(showProgress); });
+    if (loop.exec(QEventLoop::ExcludeUserInputEvents) != showProgress || read.isFinished() || read.isCancelled())
+        return;
+
+    // Then the progress window; Qt's modality keeps the user's input from the
+    // other windows, while its own button, Esc and close box work.
     const QString what = read.what().isEmpty() && owner ? owner->windowTitle() : read.what();
-    QPointer<QProgressDialog> dialog; // owned by the window it stands over, which may go first
-    const auto removeDialog = qScopeGuard([&dialog] { delete dialog; });
+    QPointer<QProgressDialog> dialog = new QProgressDialog(progressText(what, read.rowsRead()), QStringLiteral("Cancel"), 0, 0, owner);
+    const auto removeDialog = qScopeGuard([&dialog] { delete dialog; }); // owned by its window, which may go first
+    dialog->setObjectName(QLatin1String(windowName()));
+    dialog->setWindowTitle(QApplication::applicationName());
+    dialog->setWindowModality(Qt::ApplicationModal);
+    dialog->setMinimumDuration(0);
+    const auto cancel = [&read, &loop] {
+        read.cancel();
+        loop.quit();
+    };
+    connect(dialog, &QProgressDialog::canceled, &loop, cancel);
+    connect(dialog, &QDialog::rejected, &loop, cancel); // Esc and the close box
     QTimer tick;
-    tick.setInterval(refreshMs);
-    connect(&tick, &QTimer::timeout, &loop, [&] {
-        if (dialog)
-            dialog->setLabelText(progressText(what, read.rowsRead()));
-    });
-    QTimer::singleShot(showAfterMs, &loop, [&] {
-        dialog = new QProgressDialog(progressText(what, read.rowsRead()), QStringLiteral("Cancel"), 0, 0, owner);
-        dialog->setObjectName(QLatin1String(windowName()));
-        dialog->setWindowTitle(QApplication::applicationName());
-        dialog->setWindowModality(Qt::ApplicationModal);
-        dialog->setMinimumDuration(0);
-        connect(dialog, &QProgressDialog::canceled, &loop, [&read] { read.cancel(); });
-        dialog->show();
-        tick.start();
-    });
+    connect(&tick, &QTimer::timeout, &loop, [&] { dialog->setLabelText(progressText(what, read.rowsRead())); });
+    tick.start(refreshMs);
+    dialog->show();
     loop.exec();
 }
 
 bool ReadProgress::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::Close && watched->isWidgetType() && !inProgressWindow(watched)) {
-        // A window or dialog closes: what it waited for is no longer wanted.
-        // Tooltips and popups close too, and mean nothing of the kind.
-        const Qt::WindowType type = static_cast<QWidget *>(watched)->windowType();
-        if (read_ && (type == Qt::Window || type == Qt::Dialog))
-            read_->cancel();
-        return false;
+    if (event->type() == QEvent::Close && watched == owner_ && owner_) {
+        // The window the read was asked from closes: its read is no longer
+        // wanted. Other windows, tooltips and popups leave it alone.
+        read_->cancel();
+        loop_->quit();
+    } else if (event->type() == QEvent::InputMethod) {
+        const auto *widget = qobject_cast<QWidget *>(watched);
+        if (!widget || widget->window()->objectName() != QLatin1String(windowName())) {
+            heldInput_.emplace_back(watched, std::unique_ptr<QEvent>(event->clone()));
+            return true;
+        }
     }
-    return isUserInput(event->type()) && !inProgressWindow(watched);
+    return false;
+}
+
+void ReadProgress::deliverHeldInput()
+{
+    // Posted, so that they arrive after the handler that waited has returned.
+    for (auto &[receiver, event] : std::exchange(heldInput_, {}))
+        if (receiver)
+            QCoreApplication::postEvent(receiver, event.release());
 }
 
 } // namespace wms

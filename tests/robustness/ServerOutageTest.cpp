@@ -188,7 +188,8 @@ TEST(ServerOutage, EveryWindowFollowsItsRowsAgainOnceTheServerIsBack)
     EXPECT_EQ(errors(), 1);
     EXPECT_EQ(browser.dsDoc.value(QStringLiteral("nr_doc")).toString(), QStringLiteral("1"));
 
-    // Typing a filter moves the list, and its lines cannot come either.
+    // Typing a filter moves the list back to "2", whose lines are still the
+    // ones shown: nothing needs reading.
     QApplication::setActiveWindow(&browser);
     QTest::mouseClick(form.ButtonFilter, Qt::LeftButton);
     QApplication::setActiveWindow(&filter);
@@ -197,13 +198,15 @@ TEST(ServerOutage, EveryWindowFollowsItsRowsAgainOnceTheServerIsBack)
     f.ComboBoxFilter->setCurrentIndex(f.ComboBoxFilter->findText(QStringLiteral("nr_doc")));
     QTest::keyClicks(f.EditFilter, QStringLiteral("2"));
     EXPECT_EQ(browser.dsDoc.recordCount(), 1);
-    EXPECT_EQ(errors(), 2);
+    EXPECT_EQ(errors(), 1);
+    EXPECT_EQ(lines(), 2);
+    EXPECT_EQ(browser.dsDocPoz.value(QStringLiteral("nr_doc")).toString(), QStringLiteral("2"));
 
     viewer.pDataDoc = QDate(2024, 5, 10);
     viewer.pTipDoc = QStringLiteral("Inv");
     viewer.pNrDoc = QStringLiteral("2");
     viewer.open(); // its reads fail
-    EXPECT_EQ(errors(), 3);
+    EXPECT_EQ(errors(), 2);
     viewer.reject();
 
     server.start();
@@ -220,6 +223,6 @@ TEST(ServerOutage, EveryWindowFollowsItsRowsAgainOnceTheServerIsBack)
     QTest::mouseClick(viewer.form().Button2, Qt::LeftButton);
     EXPECT_EQ(viewer.dsDocPozMarfaTM.recordCount(), 1);
     viewer.reject();
-    EXPECT_EQ(errors(), 3) << testServices().errors.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(errors(), 2) << testServices().errors.join(QLatin1Char('|')).toStdString();
     filter.hide();
 }
