@@ -2,6 +2,7 @@
 // holds the browser's read on the server for as long as the test wants.
 #include "app/Program.h"
 #include "data/BackgroundRead.h"
+#include "data/Error.h"
 #include "documents/u_wDocumenteWMS.h"
 #include "login/u_dmCon.h"
 #include "support/EventProbe.h"
@@ -9,12 +10,17 @@
 #include "support/TestServices.h"
 #include "ui_u_wDocumenteWMS.h"
 
+#include <QInputMethodEvent>
+#include <QLineEdit>
+#include <QProcess>
+#include <QTemporaryFile>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QTest>
 #include <QToolTip>
 #include <gtest/gtest.h>
 #include <libpq-fe.h>
+#include <csignal>
 
 using namespace wms;
 
@@ -69,6 +75,13 @@ protected:
                 form.Grid1->scrollTo(cell);
                 QTest::mouseClick(form.Grid1->viewport(), Qt::LeftButton, {}, form.Grid1->visualRect(cell).center());
             }
+    }
+
+    // A click on the progress window's Cancel, once it shows.
+    static std::unique_ptr<QTimer> cancelOnceShown()
+    {
+        return once([] { return visibleProgressWindow() != nullptr; },
+                    [] { QTest::mouseClick(visibleProgressWindow()->findChild<QPushButton *>(), Qt::LeftButton); });
     }
 
     bool clockStarted = testServices().startAt(QDateTime(QDate(2024, 5, 11), QTime(14, 30, 15)));
@@ -127,8 +140,7 @@ TEST_F(ReadWaitTest, LinesFollowTheDocumentAgainAfterTheirReadWasCancelled)
     moveTo(QStringLiteral("A1"));
     ASSERT_EQ(browser.dsDocPoz.recordCount(), 3);
     lockDocuments("doc_poz");
-    const auto cancel = once([] { return visibleProgressWindow() != nullptr; },
-                             [] { QTest::mouseClick(visibleProgressWindow()->findChild<QPushButton *>(), Qt::LeftButton); });
+    const auto cancel = cancelOnceShown();
     moveTo(QStringLiteral("T1")); // its lines' read is cancelled: A1's stay
     EXPECT_EQ(browser.dsDocPoz.recordCount(), 3);
     releaseDocuments();
@@ -245,4 +257,158 @@ TEST(ReadWait, ManyRowsArriveWhileTheEventLoopKeepsTurning)
     EXPECT_GT(ticks, 10); // the timer kept firing while the rows were read
     EXPECT_TRUE(sawProgress);
     EXPECT_EQ(visibleProgressWindow(), nullptr);
+}
+
+TEST_F(ReadWaitTest, TextFromAnInputMethodDuringAReadArrivesAfterTheHandler)
+{
+    // An input method hands its text straight to the focused widget, past
+    // the deferral of the user's input.
+    search(QDate(2024, 5, 8));
+    QLineEdit edit;
+    edit.show();
+    int changes = 0;
+    QObject::connect(&edit, &QLineEdit::textChanged, [&] { ++changes; });
+    lockDocuments();
+    const auto type = once([] { return readThreadCount() == 1; }, [&] {
+        for (const char *text : {"ni", "r"}) {
+            QInputMethodEvent commit;
+            commit.setCommitString(QString::fromLatin1(text));
+            QCoreApplication::sendEvent(&edit, &commit);
+        }
+        EXPECT_EQ(changes, 0) << "a handler ran inside the read's";
+        releaseDocuments();
+    });
+    search(QDate(2024, 5, 1));
+    EXPECT_EQ(changes, 0);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(edit.text(), QStringLiteral("nir"));
+    EXPECT_EQ(changes, 2);
+}
+
+TEST_F(ReadWaitTest, DetailsAreReadAgainOnlyForAnotherRecordOrNewRows)
+{
+    search(QDate(2024, 5, 8));
+    const auto reads = [&] {
+        return db.exec(QStringLiteral("select coalesce(sum(seq_scan + coalesce(idx_scan, 0)), 0) from pg_stat_user_tables "
+                                      "where relname = 'doc_poz'")).toLongLong();
+    };
+    const auto settled = [&] { // the statistics reach the view a moment after the read
+        qint64 seen = reads();
+        for (QDeadlineTimer until(3000); !until.hasExpired(); QTest::qWait(100))
+            if (std::exchange(seen, reads()) == seen)
+                break;
+        return seen;
+    };
+    browser.dsDoc.setFilter(QStringLiteral("nr_doc like 'A%'"));
+    browser.dsDoc.setFiltered(true);
+    const QString first = browser.dsDoc.value(QStringLiteral("nr_doc")).toString();
+    const qint64 before = settled();
+    // Typed on: the same document stays the current one.
+    browser.dsDoc.setFilter(QStringLiteral("nr_doc like '%1%'").arg(first));
+    EXPECT_EQ(browser.dsDoc.value(QStringLiteral("nr_doc")).toString(), first);
+    EXPECT_EQ(settled(), before);
+    EXPECT_EQ(browser.dsDocPoz.value(QStringLiteral("nr_doc")).toString(), first);
+
+    search(QDate(2024, 5, 8)); // the same document, read anew: its lines too
+    EXPECT_EQ(browser.dsDoc.value(QStringLiteral("nr_doc")).toString(), first);
+    EXPECT_GT(settled(), before);
+}
+
+namespace {
+
+// A forwarder to the test server that goes silent on demand, as a network
+// that drops does.
+class FreezingProxy {
+public:
+    FreezingProxy()
+    {
+        process_.start(QStringLiteral("python3"), {QStringLiteral(WMSXQ_TESTS_DIR "/support/freezing_proxy.py"),
+                                                  QString::number(testServer({}).port)});
+        process_.waitForReadyRead(10000);
+        port_ = process_.readLine().trimmed().toInt();
+        EXPECT_GT(port_, 0) << process_.readAllStandardError().toStdString();
+    }
+    ~FreezingProxy() { stop(); }
+    int port() const { return port_; }
+    void freeze()
+    {
+        ASSERT_GT(process_.processId(), 0);
+        ::kill(pid_t(process_.processId()), SIGUSR1);
+    }
+    void stop() // its connections close: what waited on them ends
+    {
+        process_.kill();
+        process_.waitForFinished();
+    }
+
+private:
+    QProcess process_;
+    int port_ = 0;
+};
+
+struct SilentServer {
+    ScratchDatabase db;
+    Settings settings = companySettings(db);
+    TdmCon dm{settings};
+    FreezingProxy proxy;
+    QTemporaryFile passfile;
+    ResultSet rs{&dm.conTez, QStringLiteral("select pg_sleep(60) as s")};
+    SilentServer()
+    {
+        // The password, for the proxy's port.
+        const ConnectionSettings direct = testServer({});
+        QFile original(direct.passfile);
+        EXPECT_TRUE(original.open(QIODevice::ReadOnly) && passfile.open());
+        passfile.write(original.readAll().replace(':' + QByteArray::number(direct.port) + ':',
+                                                  ':' + QByteArray::number(proxy.port()) + ':'));
+        passfile.close();
+        ConnectionSettings viaProxy = dm.conTez.settings();
+        viaProxy.port = proxy.port();
+        viaProxy.passfile = passfile.fileName();
+        dm.conTez.setSettings(viaProxy);
+    }
+
+    // Opens rs, and what the wait does once the read is under way: the time
+    // from that action to the open's end.
+    qint64 openAnd(bool whileConnecting, const std::function<void()> &action)
+    {
+        if (whileConnecting)
+            proxy.freeze(); // the connection is taken and never answered
+        QElapsedTimer sinceAction;
+        const auto act = once([] { return visibleProgressWindow() != nullptr; }, [&] {
+            if (!whileConnecting)
+                proxy.freeze(); // the statement runs; the cancel request will find no one
+            sinceAction.start();
+            action();
+        });
+        EXPECT_THROW(rs.open(), Cancelled);
+        return sinceAction.elapsed();
+    }
+};
+
+} // namespace
+
+TEST(ReadWait, CancelAnswersAtOnceWhenTheServerNoLongerDoes)
+{
+    for (const bool whileConnecting : {true, false}) {
+        SilentServer server;
+        const qint64 took = server.openAnd(whileConnecting, [] {
+            QTest::mouseClick(visibleProgressWindow()->findChild<QPushButton *>(), Qt::LeftButton);
+        });
+        // Left to the connect timeout or to an unanswered cancel request, the
+        // window would wait for 15 s or for ever.
+        EXPECT_LT(took, 1500) << whileConnecting;
+        EXPECT_EQ(visibleProgressWindow(), nullptr);
+        server.proxy.stop();
+        for (QDeadlineTimer until(5000); readThreadCount() > 0 && !until.hasExpired();)
+            QTest::qWait(20);
+        EXPECT_EQ(readThreadCount(), 0) << whileConnecting;
+    }
+}
+
+TEST(ReadWait, QuittingWhileTheServerNoLongerAnswersEndsAtOnce)
+{
+    SilentServer server;
+    const qint64 took = server.openAnd(false, [] { QCoreApplication::exit(0); });
+    EXPECT_LT(took, 1500);
 }
