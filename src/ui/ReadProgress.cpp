@@ -77,6 +77,7 @@ void ReadProgress::wait(BackgroundRead &read)
     connect(&tick, &QTimer::timeout, &loop, [&] { dialog->setLabelText(progressText(what, read.rowsRead())); });
     tick.start(refreshMs);
     dialog->show();
+    dialog->activateWindow(); // the keyboard's, for Esc
     loop.exec();
 }
 

@@ -1,8 +1,10 @@
+#include "data/BackgroundRead.h"
 #include "data/Error.h"
 #include "data/ResultSet.h"
 #include "support/TestDb.h"
 
 #include <QSignalSpy>
+#include <QThread>
 #include <gtest/gtest.h>
 
 using namespace wms;
@@ -256,4 +258,23 @@ TEST_F(ResultSetTest, UnreachableServerGivesTheDriversMessage)
     const QString message = messageOf([&] { q.open(); });
     EXPECT_TRUE(message.contains(QLatin1String("127.0.0.1"))) << message.toStdString();
     EXPECT_FALSE(q.isOpen());
+}
+
+TEST_F(ResultSetTest, ACancelThatComesAfterEveryRowIsInKeepsThem)
+{
+    // As a window closing at that moment does: the read has ended, its
+    // waiter has not yet returned.
+    struct LateCancel : ReadWaiter {
+        void wait(BackgroundRead &read) override
+        {
+            while (!read.isFinished())
+                QThread::msleep(1);
+            read.cancel();
+        }
+    } lateCancel;
+    Connection connection(db.settings());
+    connection.setReadWaiter(&lateCancel);
+    ResultSet rs(&connection, QStringLiteral("select g from generate_series(1, 10) g"));
+    rs.open();
+    EXPECT_EQ(rs.recordCount(), 10);
 }

@@ -5,6 +5,7 @@
 #include "data/Error.h"
 #include "documents/u_wDocumenteWMS.h"
 #include "login/u_dmCon.h"
+#include "tools/u_mFilterDs.h"
 #include "support/EventProbe.h"
 #include "support/TestDb.h"
 #include "support/TestServices.h"
@@ -177,6 +178,25 @@ TEST_F(ReadWaitTest, ClosingTheWindowDuringAReadCancelsItAndLeavesNoWorkerBehind
     EXPECT_EQ(readThreadCount(), 0);
     EXPECT_TRUE(noOtherSessionWithin(5000));
     releaseDocuments();
+}
+
+TEST_F(ReadWaitTest, ClosingAnotherWindowDuringAReadLeavesIt)
+{
+    TmFilterDs &filter = *program.mFilterDs;
+    filter.show();
+    browser.show();
+    QApplication::setActiveWindow(&browser); // the search is asked from here
+    search(QDate(2024, 5, 8));
+    const int rows = browser.dsDoc.recordCount();
+    lockDocuments();
+    QElapsedTimer waited;
+    waited.start();
+    const auto close = once([&] { return waited.elapsed() > 100; }, [&] { filter.close(); });
+    const auto release = once([&] { return waited.elapsed() > 200; }, [&] { releaseDocuments(); });
+    search(QDate(2024, 5, 1));
+    EXPECT_FALSE(filter.isVisible());
+    EXPECT_TRUE(testServices().errors.isEmpty()) << testServices().errors.join(QLatin1Char('|')).toStdString();
+    EXPECT_GT(browser.dsDoc.recordCount(), rows);
 }
 
 TEST_F(ReadWaitTest, ATooltipComingAndGoingDuringAReadLeavesItAlone)

@@ -1,0 +1,158 @@
+// The user's keys and clicks as an X server delivers them (Xvfb, typed and
+// clicked with XTest through xdotool), while the document browser reads.
+#include "app/Program.h"
+#include "documents/u_wDocumenteWMS.h"
+#include "support/EventProbe.h"
+#include "support/TestDb.h"
+#include "support/TestServices.h"
+#include "tools/u_mFilterDs.h"
+#include "ui_u_mFilterDs.h"
+#include "ui_u_wDocumenteWMS.h"
+
+#include <QApplication>
+#include <QProcess>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QTest>
+#include <gtest/gtest.h>
+#include <xcb/xcb.h>
+
+using namespace wms;
+
+namespace {
+
+void xdotool(const QStringList &args)
+{
+    EXPECT_EQ(QProcess::execute(QStringLiteral("xdotool"), args), 0) << args.join(QLatin1Char(' ')).toStdString();
+}
+
+xcb_atom_t atom(xcb_connection_t *c, const char *name)
+{
+    xcb_intern_atom_reply_t *reply = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(strlen(name)), name), nullptr);
+    const xcb_atom_t a = reply ? reply->atom : XCB_ATOM_NONE;
+    free(reply);
+    return a;
+}
+
+// What a window manager sends when the user clicks a window's close box.
+void closeThroughWindowManager(QWidget *window)
+{
+    auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    xcb_connection_t *c = x11->connection();
+    xcb_client_message_event_t message{};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = xcb_window_t(window->winId());
+    message.type = atom(c, "WM_PROTOCOLS");
+    message.data.data32[0] = atom(c, "WM_DELETE_WINDOW");
+    message.data.data32[1] = XCB_CURRENT_TIME;
+    xcb_send_event(c, 0, message.window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char *>(&message));
+    xcb_flush(c);
+}
+
+class RealInputTest : public ::testing::Test {
+protected:
+    RealInputTest()
+    {
+        actAsLoggedIn(program, QStringLiteral("PL1"));
+        // Should a cancel not reach the server, the read still ends, as an error.
+        db.exec(QStringLiteral("alter database %1 set lock_timeout = '10s'").arg(db.name()));
+        browser.show();
+        browser.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&browser));
+        form.DateEdit1->setDate(QDate(2024, 5, 8));
+        QTest::mouseClick(form.Button1, Qt::LeftButton);
+    }
+    ~RealInputTest() override { filter.hide(); }
+
+    void lock(const QByteArray &table)
+    {
+        Connection::exec(locker.get(), "begin", {});
+        Connection::exec(locker.get(), "lock table " + table + " in access exclusive mode", {});
+    }
+    void release() { Connection::exec(locker.get(), "commit", {}); }
+
+    static void clickAt(QWidget *widget)
+    {
+        const QPoint at = widget->mapToGlobal(widget->rect().center());
+        xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(at.x()), QString::number(at.y()),
+                 QStringLiteral("click"), QStringLiteral("1")});
+    }
+
+    bool clockStarted = testServices().startAt(QDateTime(QDate(2024, 5, 11), QTime(14, 30, 15)));
+    ScratchDatabase db{testFile(QStringLiteral("documents/listing_rules.sql"))};
+    PgConnHandle locker = db.connection().connect();
+    Program program{companySettings(db), testServices()};
+    TwDocumenteWMS &browser = *program.wDocumenteWMS;
+    Ui::TwDocumenteWMS &form = browser.form();
+    TmFilterDs &filter = *program.mFilterDs;
+};
+
+} // namespace
+
+TEST_F(RealInputTest, KeysTypedWhileTheLinesAreReadReachTheFilterInOrder)
+{
+    clickAt(form.ButtonFilter);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &filter; }));
+    auto &f = filter.form();
+    f.ComboBoxFilter->setCurrentIndex(f.ComboBoxFilter->findText(QStringLiteral("tip_doc")));
+    clickAt(f.EditFilter);
+    QTest::qWait(100);
+    ASSERT_TRUE(f.EditFilter->hasFocus());
+
+    // "N" moves the list to a receiving note, whose lines wait on the lock
+    // while "IR" arrive; the read ends before the progress window is due.
+    lock("doc_poz");
+    QElapsedTimer reading;
+    const auto readSeen = once([] { return readThreadCount() == 1; }, [&] { reading.start(); });
+    const auto releaseSoon = once([&] { return reading.isValid() && reading.elapsed() > 100; }, [&] { release(); });
+    xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("40"), QStringLiteral("NIR")});
+    QTest::qWaitFor([&] { return f.EditFilter->text().size() == 3; }, 5000);
+
+    EXPECT_TRUE(reading.isValid());
+    EXPECT_EQ(f.EditFilter->text(), QStringLiteral("NIR"));
+    EXPECT_EQ(browser.dsDoc.filter(), QStringLiteral("tip_doc like 'NIR%'"));
+    EXPECT_EQ(browser.dsDoc.value(QStringLiteral("tip_doc")).toString(), QStringLiteral("NIR"));
+    EXPECT_EQ(browser.dsDocPoz.value(QStringLiteral("nr_doc")), browser.dsDoc.value(QStringLiteral("nr_doc")));
+    EXPECT_TRUE(testServices().errors.isEmpty()) << testServices().errors.join(QLatin1Char('|')).toStdString();
+}
+
+TEST_F(RealInputTest, TheProgressWindowCancelsByItsButtonEscOrItsCloseBox)
+{
+    const int rows = browser.dsDoc.recordCount();
+    const QString current = browser.dsDoc.value(QStringLiteral("nr_doc")).toString();
+    struct Way {
+        const char *name;
+        std::function<void(QProgressDialog *)> cancel;
+    };
+    const Way ways[] = {
+        {"a click on Cancel", [](QProgressDialog *p) { clickAt(p->findChild<QPushButton *>()); }},
+        {"Esc", [](QProgressDialog *) { xdotool({QStringLiteral("key"), QStringLiteral("Escape")}); }},
+        {"the close box", [](QProgressDialog *p) { closeThroughWindowManager(p); }},
+    };
+    for (const Way &way : ways) {
+        lock("doc");
+        QElapsedTimer sinceCancel;
+        const auto cancel = once(
+            [] {
+                QProgressDialog *p = visibleProgressWindow();
+                return p && p->windowHandle()->isExposed() && p->isActiveWindow();
+            },
+            [&] {
+                sinceCancel.start();
+                way.cancel(visibleProgressWindow());
+            });
+        form.DateEdit1->setDate(QDate(2024, 5, 1));
+        QTest::mouseClick(form.Button1, Qt::LeftButton); // returns once the read is cancelled
+        const qint64 took = sinceCancel.elapsed();
+        release();
+
+        EXPECT_TRUE(sinceCancel.isValid()) << way.name;
+        // Not cancelled, the read would wait on the lock for 10 s.
+        EXPECT_LT(took, 3000) << way.name;
+        EXPECT_EQ(visibleProgressWindow(), nullptr) << way.name;
+        EXPECT_TRUE(testServices().errors.isEmpty()) << way.name << testServices().errors.join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(browser.dsDoc.recordCount(), rows) << way.name;
+        EXPECT_EQ(browser.dsDoc.value(QStringLiteral("nr_doc")).toString(), current) << way.name;
+    }
+}
