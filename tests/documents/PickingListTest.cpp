@@ -75,6 +75,20 @@ TEST_F(PickingListTest, PageHoldsThePiecesInOrderWithTotalsAndEscapedValues)
     EXPECT_FALSE(second.contains("Bistro")); // the second print replaced the first
 }
 
+// The pages as the program wrote them before the page had options, kept
+// byte for byte: what a default installation prints must never change.
+TEST_F(PickingListTest, DefaultPagesAreTheKeptOnesByteForByte)
+{
+    for (const char *nr : {"77", "78", "300"}) {
+        SCOPED_TRACE(nr);
+        ASSERT_TRUE(print("AVZ_C", nr));
+        const QByteArray kept = readFile(QStringLiteral(WMSXQ_TESTS_DIR "/documents/picking_list_pages/AVZ_C_%1.html")
+                                             .arg(QLatin1String(nr)));
+        ASSERT_FALSE(kept.isEmpty());
+        EXPECT_EQ(readFile(TmProcList::pageFileName).toStdString(), kept.toStdString());
+    }
+}
+
 TEST_F(PickingListTest, NothingStockableWritesNoPageAndKeepsTheOldOne)
 {
     ASSERT_TRUE(print("AVZ_C", "77"));
