@@ -6,6 +6,8 @@
 #include "login/u_dmCon.h"
 #include "ui_u_mProcList.h"
 
+#include <algorithm>
+#include <numeric>
 
 using namespace wms;
 
@@ -61,7 +63,38 @@ QString htmlEscaped(const QString &text)
     return out;
 }
 
-TmProcList::TmProcList(TdmCon &dmCon, Services &, QWidget *parent)
+int naturalCompare(QStringView a, QStringView b)
+{
+    auto isDigit = [](QChar c) { return c >= u'0' && c <= u'9'; };
+    // The digits from k on, past their leading zeros; k moves past them.
+    auto number = [&](QStringView s, qsizetype &k) {
+        while (k < s.size() && s[k] == u'0')
+            ++k;
+        const qsizetype start = k;
+        while (k < s.size() && isDigit(s[k]))
+            ++k;
+        return s.sliced(start, k - start);
+    };
+    qsizetype i = 0, j = 0;
+    while (i < a.size() && j < b.size()) {
+        if (isDigit(a[i]) && isDigit(b[j])) {
+            const QStringView x = number(a, i), y = number(b, j);
+            if (x.size() != y.size())
+                return x.size() < y.size() ? -1 : 1;
+            if (const int c = x.compare(y))
+                return c;
+        } else {
+            const QChar x = a[i++].toCaseFolded(), y = b[j++].toCaseFolded();
+            if (x != y)
+                return x < y ? -1 : 1;
+        }
+    }
+    if (i < a.size() || j < b.size())
+        return i < a.size() ? 1 : -1;
+    return a.compare(b); // A02 and A2, a1 and A1: still one order
+}
+
+TmProcList::TmProcList(TdmCon &dmCon, Services &, const ReportSettings &layout, QWidget *parent)
     : QWidget(parent),
       dsPrintDoc(&dmCon.conTez, QString::fromUtf8(printDocSql),
                  {field("data_doc", FieldKind::Date, true), textField("tip_doc", 7, true),
@@ -70,7 +103,8 @@ TmProcList::TmProcList(TdmCon &dmCon, Services &, QWidget *parent)
                   field("cant", FieldKind::Float, false, true), textField("um", 5, true, true),
                   textField("cod_bare", 20, false, true), textField("cod_producator", 20, false, true),
                   textField("cod_art", 20, false, true), field("locatie_agg", FieldKind::LongText, false, true)}),
-      ui(std::make_unique<Ui::TmProcList>())
+      ui(std::make_unique<Ui::TmProcList>()),
+      layout_(layout)
 {
     ui->setupUi(this);
     dsPrintDoc.declareParam(QStringLiteral("pDataDoc"), FieldKind::Date);
@@ -97,12 +131,16 @@ QString TmProcList::pageHtml() const
             + QLatin1String("</h2>");
     page += QLatin1String("<table><tr><th>Cant</th><th>CodBare</th><th>CodA</th><th>Prd</th><th>Articol</th>"
                           "<th>LocMag</th></tr>");
-    double total = 0;
-    for (int row = 0; row < ds.recordCount(); ++row) {
+    auto quantity = [&](int row) {
         const uint32_t r = ds.tableRow(row);
-        const double cant = t.column(cCant).isNull(r) ? 0 : t.column(cCant).floatAt(r); // no quantity counts as 0
-        total += cant;
-        page += QLatin1String("<tr><td>") + formatFloat(cant) + QLatin1String("</td>") + QLatin1String("<td>")
+        return t.column(cCant).isNull(r) ? 0 : t.column(cCant).floatAt(r); // no quantity counts as 0
+    };
+    // Added in the query's order whatever the page's, so the total keeps its last digit.
+    double total = 0;
+    for (int row = 0; row < ds.recordCount(); ++row)
+        total += quantity(row);
+    for (const int row : pageOrder()) {
+        page += QLatin1String("<tr><td>") + formatFloat(quantity(row)) + QLatin1String("</td>") + QLatin1String("<td>")
                 + text(row, "cod_bare") + QLatin1String("</td>") + QLatin1String("<td>") + text(row, "cod_art")
                 + QLatin1String("</td>") + QLatin1String("<td>") + text(row, "cod_producator") + QLatin1String("</td>")
                 + QLatin1String("<td>") + text(row, "articol") + QLatin1String("</td>") + QLatin1String("<td>")
@@ -114,6 +152,25 @@ QString TmProcList::pageHtml() const
     page += QLatin1String("</table>") + QLatin1String("<footer>") + text(last, "tip_doc") + QLatin1String(", numar ")
             + text(last, "nr_doc") + QLatin1String(", din ") + day(last) + QLatin1String("</footer>") + QLatin1String("</body></html>");
     return page;
+}
+
+std::vector<int> TmProcList::pageOrder() const
+{
+    std::vector<int> rows(dsPrintDoc.recordCount());
+    std::iota(rows.begin(), rows.end(), 0);
+    if (layout_.order == ReportSettings::Order::Location) {
+        const int cLoc = dsPrintDoc.fieldIndex(QStringLiteral("locatie_agg"));
+        std::vector<QString> shelves(rows.size());
+        for (const int row : rows)
+            shelves[row] = dsPrintDoc.valueAt(row, cLoc).toString();
+        // Stable: lines on one shelf keep the query's order, by article and line.
+        std::stable_sort(rows.begin(), rows.end(), [&](int a, int b) {
+            if (shelves[a].isEmpty() || shelves[b].isEmpty())
+                return shelves[b].isEmpty() && !shelves[a].isEmpty(); // lines with no shelf last
+            return naturalCompare(shelves[a], shelves[b]) < 0;
+        });
+    }
+    return rows;
 }
 
 bool TmProcList::printDocWMS_HTML(const QDate &pDataDoc, const QString &pTipDoc, const QString &pNrDoc)

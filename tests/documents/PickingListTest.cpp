@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -36,11 +37,41 @@ protected:
         return report.printDocWMS_HTML(QDate(2024, 5, 10), QString::fromUtf8(tip), QString::fromUtf8(nr));
     }
 
+    // The page of goods-out note nr from a report module laid out by a
+    // settings file with this text.
+    QByteArray printWith(const char *ini, const char *nr)
+    {
+        const QString path = workDir.filePath(QStringLiteral("wWmsXQ.ini"));
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(ini) < 0)
+            throw Error(QStringLiteral("cannot write %1").arg(path));
+        file.close();
+        TmProcList laidOut(dm, testServices(), Settings::load(path).report);
+        if (!laidOut.printDocWMS_HTML(QDate(2024, 5, 10), QStringLiteral("AVZ_C"), QString::fromUtf8(nr)))
+            return {};
+        return readFile(TmProcList::pageFileName);
+    }
+
     QTemporaryDir workDir;
     ScratchDatabase db{testFile(QStringLiteral("documents/picking_list.sql"))};
     TdmCon dm{companySettings(db)};
-    TmProcList report{dm, testServices()};
+    TmProcList report{dm, testServices(), ReportSettings{}};
 };
+
+// The cells of the page's lines, in the page's order (not the totals row).
+QList<QStringList> lines(const QByteArray &page)
+{
+    static const QRegularExpression line(QStringLiteral("<tr>((?:<td>.*?</td>){6})</tr>"));
+    static const QRegularExpression cell(QStringLiteral("<td>(.*?)</td>"));
+    QList<QStringList> out;
+    for (const auto &l : line.globalMatch(QString::fromUtf8(page))) {
+        QStringList cells;
+        for (const auto &c : cell.globalMatch(l.captured(1)))
+            cells << c.captured(1);
+        out << cells;
+    }
+    return out;
+}
 
 const char *head =
     "<!DOCTYPE html><html><head><style>@media print {  footer {    position: fixed;    bottom: 0;  }}table  "
@@ -79,14 +110,73 @@ TEST_F(PickingListTest, PageHoldsThePiecesInOrderWithTotalsAndEscapedValues)
 // byte for byte: what a default installation prints must never change.
 TEST_F(PickingListTest, DefaultPagesAreTheKeptOnesByteForByte)
 {
+    const char *defaults[] = {"", "[report]\norder=articol\n"};
     for (const char *nr : {"77", "78", "300"}) {
-        SCOPED_TRACE(nr);
-        ASSERT_TRUE(print("AVZ_C", nr));
         const QByteArray kept = readFile(QStringLiteral(WMSXQ_TESTS_DIR "/documents/picking_list_pages/AVZ_C_%1.html")
                                              .arg(QLatin1String(nr)));
         ASSERT_FALSE(kept.isEmpty());
-        EXPECT_EQ(readFile(TmProcList::pageFileName).toStdString(), kept.toStdString());
+        ASSERT_TRUE(print("AVZ_C", nr));
+        EXPECT_EQ(readFile(TmProcList::pageFileName).toStdString(), kept.toStdString()) << nr;
+        for (const char *ini : defaults)
+            EXPECT_EQ(printWith(ini, nr).toStdString(), kept.toStdString()) << nr << " with settings " << ini;
     }
+}
+
+TEST_F(PickingListTest, WalkingOrderGoesAlongTheShelvesNumbersAsNumbersNoShelfLast)
+{
+    const QByteArray page = printWith("[report]\norder=locatie\n", "300");
+    QStringList walk;
+    for (const QStringList &cells : lines(page))
+        walk << cells[0] + QLatin1Char(' ') + cells[4] + QLatin1String(" @") + cells[5];
+    // One shelf keeps the articles' order, and an article's lines theirs;
+    // "A10, A3" sorts as text before A2, as a walk after A10.
+    EXPECT_EQ(walk.join(QLatin1Char('|')).toStdString(),
+              "0,2 Cafea @A2|1,5 Cafea @A2|3 Ceai @A2|2 Faina @A2|10 Zahar @A10|1 Miere @A10, A3|0,1 Ulei @B1|"
+              "24 Bere @|0,3 Orez @");
+
+    // Only the lines move: the heading, the totals row and the footer are the default page's.
+    const QByteArray kept = readFile(QStringLiteral(WMSXQ_TESTS_DIR "/documents/picking_list_pages/AVZ_C_300.html"));
+    static const QRegularExpression line(QStringLiteral("<tr>(<td>.*?</td>){6}</tr>"));
+    EXPECT_EQ(QString::fromUtf8(page).remove(line).toStdString(), QString::fromUtf8(kept).remove(line).toStdString());
+    auto sorted = [](QList<QStringList> l) {
+        std::sort(l.begin(), l.end());
+        return l;
+    };
+    EXPECT_EQ(sorted(lines(page)), sorted(lines(kept)));
+}
+
+TEST(NaturalCompare, NumbersInsideCompareAsNumbers)
+{
+    const std::pair<const char *, const char *> ascending[] = {
+        {"A2", "A10"},   {"A9", "A10"},  {"A10", "B1"},   {"a2", "A10"}, {"A-2-9", "A-10-1"},
+        {"A02", "A2"},   {"A1", "a1"},   {"A10", "A10, A3"},
+        {"R99999999999999999999", "R100000000000000000000"}, // beyond any integer type
+        {"F", "F1"},     {"1", "A"},
+    };
+    for (const auto &[a, b] : ascending) {
+        EXPECT_LT(naturalCompare(QString::fromUtf8(a), QString::fromUtf8(b)), 0) << a << " < " << b;
+        EXPECT_GT(naturalCompare(QString::fromUtf8(b), QString::fromUtf8(a)), 0) << b << " > " << a;
+    }
+    EXPECT_EQ(naturalCompare(u"B07", u"B07"), 0);
+}
+
+TEST(ReportSettings, AnUnknownValueStopsTheProgramNamingTheSetting)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("wWmsXQ.ini"));
+    for (const char *ini : {"[report]\norder=Locatie\n", "[report]\norder=shelf\n"}) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(ini);
+        file.close();
+        try {
+            Settings::load(path);
+            ADD_FAILURE() << "accepted " << ini;
+        } catch (const Error &e) {
+            EXPECT_TRUE(QString::fromUtf8(e.what()).contains(QLatin1String("report/"))) << e.what();
+        }
+    }
+    EXPECT_EQ(Settings::load(dir.filePath(QStringLiteral("none.ini"))).report.order, ReportSettings::Order::Article);
 }
 
 TEST_F(PickingListTest, NothingStockableWritesNoPageAndKeepsTheOldOne)
