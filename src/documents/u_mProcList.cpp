@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <numeric>
+#include <zint.h>
 
 using namespace wms;
 
@@ -51,6 +52,58 @@ const char *headPiece =
     "<!DOCTYPE html><html><head><style>@media print {  footer {    position: fixed;    bottom: 0;  }}table  "
     "{font-family: arial, sans-serif; border-collapse: collapse; width: 100%;}td, th {border: 1px solid #dddddd;  "
     "text-align: left;  padding: 8px;}tr:nth-child(even) {background-color: #dddddd;}</style></head><body><h2>";
+
+struct ZintDelete {
+    void operator()(zint_symbol *symbol) const { ZBarcode_Delete(symbol); }
+};
+using ZintSymbol = std::unique_ptr<zint_symbol, ZintDelete>;
+
+// The code drawn by zint, or nothing when zint refuses it as that symbology
+// (a wrong check digit, a character it cannot encode).
+ZintSymbol drawnBarcode(const QByteArray &utf8, int symbology)
+{
+    ZintSymbol symbol(ZBarcode_Create());
+    if (!symbol)
+        throw Error(QStringLiteral("No memory for a barcode"));
+    symbol->symbology = symbology;
+    symbol->input_mode = UNICODE_MODE;
+    symbol->show_hrt = 0; // the code is written above it
+    symbol->height = 40;
+    symbol->scale = 0.5f; // one unit of the drawing per module
+    symbol->output_options |= BARCODE_QUIET_ZONES;
+    const int encoded = ZBarcode_Encode(symbol.get(), reinterpret_cast<const unsigned char *>(utf8.constData()),
+                                        int(utf8.size()));
+    if (encoded == ZINT_ERROR_TOO_LONG || encoded == ZINT_ERROR_INVALID_DATA || encoded == ZINT_ERROR_INVALID_CHECK)
+        return {};
+    if (encoded >= ZINT_ERROR || ZBarcode_Buffer_Vector(symbol.get(), 0) >= ZINT_ERROR)
+        throw Error(QStringLiteral("Barcode %1: %2").arg(QString::fromUtf8(utf8), QString::fromUtf8(symbol->errtxt)));
+    return symbol;
+}
+
+// The barcode of a line's code as an inline SVG image: EAN-13 when the code is
+// a valid one, Code 128 otherwise; empty when neither takes the code.
+QString barcodeSvg(const QString &code)
+{
+    const QByteArray utf8 = code.toUtf8();
+    const bool thirteenDigits =
+        utf8.size() == 13 && std::all_of(utf8.begin(), utf8.end(), [](char c) { return c >= '0' && c <= '9'; });
+    ZintSymbol symbol = thirteenDigits ? drawnBarcode(utf8, BARCODE_EANX) : ZintSymbol();
+    if (!symbol)
+        symbol = drawnBarcode(utf8, BARCODE_CODE128);
+    if (!symbol)
+        return {};
+    constexpr double moduleMm = 0.26; // about the narrowest EAN-13 bar that scanners are made for
+    auto n = [](double v) { return QString::number(v, 'g', 6); }; // a full stop whatever the locale
+    const zint_vector &v = *symbol->vector;
+    QString bars;
+    for (const zint_vector_rect *r = v.rectangles; r; r = r->next)
+        bars += QStringLiteral("M%1 %2h%3v%4h-%3z").arg(n(r->x), n(r->y), n(r->width), n(r->height));
+    // White behind the bars: the quiet zones must stay light on a shaded row.
+    return QStringLiteral("<svg xmlns=\"http://www.w3.org/2000/svg\" role=\"img\" aria-label=\"%1\" width=\"%2mm\" "
+                          "height=\"%3mm\" viewBox=\"0 0 %4 %5\" shape-rendering=\"crispEdges\">"
+                          "<rect width=\"100%\" height=\"100%\" fill=\"#fff\"/><path d=\"%6\"/></svg>")
+        .arg(htmlEscaped(code), n(v.width * moduleMm), n(v.height * moduleMm), n(v.width), n(v.height), bars);
+}
 
 } // namespace
 
@@ -141,7 +194,7 @@ QString TmProcList::pageHtml() const
         total += quantity(row);
     for (const int row : pageOrder()) {
         page += QLatin1String("<tr><td>") + formatFloat(quantity(row)) + QLatin1String("</td>") + QLatin1String("<td>")
-                + text(row, "cod_bare") + QLatin1String("</td>") + QLatin1String("<td>") + text(row, "cod_art")
+                + codeCell(row) + QLatin1String("</td>") + QLatin1String("<td>") + text(row, "cod_art")
                 + QLatin1String("</td>") + QLatin1String("<td>") + text(row, "cod_producator") + QLatin1String("</td>")
                 + QLatin1String("<td>") + text(row, "articol") + QLatin1String("</td>") + QLatin1String("<td>")
                 + text(row, "locatie_agg") + QLatin1String("</td></tr>");
@@ -152,6 +205,15 @@ QString TmProcList::pageHtml() const
     page += QLatin1String("</table>") + QLatin1String("<footer>") + text(last, "tip_doc") + QLatin1String(", numar ")
             + text(last, "nr_doc") + QLatin1String(", din ") + day(last) + QLatin1String("</footer>") + QLatin1String("</body></html>");
     return page;
+}
+
+QString TmProcList::codeCell(int row) const
+{
+    const QString code = dsPrintDoc.valueAt(row, dsPrintDoc.fieldIndex(QStringLiteral("cod_bare"))).toString();
+    if (!layout_.barcodes || code.isEmpty())
+        return htmlEscaped(code);
+    const QString svg = barcodeSvg(code);
+    return svg.isEmpty() ? htmlEscaped(code) : htmlEscaped(code) + QLatin1String("<br>") + svg;
 }
 
 std::vector<int> TmProcList::pageOrder() const

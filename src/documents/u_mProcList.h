@@ -38,6 +38,8 @@ public:
 private:
     // Rows of dsPrintDoc in the order the page lists them.
     std::vector<int> pageOrder() const;
+    // The CodBare cell of a row: the code, and its barcode when asked for.
+    QString codeCell(int row) const;
 
     std::unique_ptr<Ui::TmProcList> ui;
     wms::ReportSettings layout_;

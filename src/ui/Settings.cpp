@@ -58,6 +58,7 @@ Settings Settings::load(const QString &path)
                             .arg(key, value, path, allowed.join(QStringLiteral(" or "))));
         return value;
     };
+    s.report.barcodes = oneOf(QStringLiteral("report/barcodes"), {"false", "true"}) == QLatin1String("true");
     s.report.order = oneOf(QStringLiteral("report/order"), {"articol", "locatie"}) == QLatin1String("locatie")
                          ? ReportSettings::Order::Location
                          : ReportSettings::Order::Article;

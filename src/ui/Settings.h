@@ -10,6 +10,7 @@ namespace wms {
 // program has always written.
 struct ReportSettings {
     enum class Order { Article, Location };
+    bool barcodes = false;        // report/barcodes: each line's code also drawn as a barcode
     Order order = Order::Article; // report/order: articol, or locatie for the walk along the shelves
 };
 

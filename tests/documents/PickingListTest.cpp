@@ -10,6 +10,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QXmlStreamReader>
 #include <gtest/gtest.h>
 
 using namespace wms;
@@ -20,6 +21,16 @@ QByteArray readFile(const QString &path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// What a program writes to its standard output; an error when it fails.
+QByteArray output(const QString &program, const QStringList &args, QList<int> fine = {0})
+{
+    QProcess p;
+    p.start(program, args);
+    if (!p.waitForFinished(120000) || p.exitStatus() != QProcess::NormalExit || !fine.contains(p.exitCode()))
+        throw Error(program + QLatin1String(" failed: ") + QString::fromUtf8(p.readAllStandardError()));
+    return p.readAllStandardOutput();
 }
 
 class PickingListTest : public ::testing::Test {
@@ -50,6 +61,23 @@ protected:
         if (!laidOut.printDocWMS_HTML(QDate(2024, 5, 10), QStringLiteral("AVZ_C"), QString::fromUtf8(nr)))
             return {};
         return readFile(TmProcList::pageFileName);
+    }
+
+    // The page in the working folder printed to PDF by headless Chromium.
+    QString printedPdf()
+    {
+        const QString pdf = workDir.filePath(QStringLiteral("page.pdf"));
+        QFile::remove(pdf);
+        QTemporaryDir profile;
+        const QByteArray log = output(
+            QStringLiteral("chromium"),
+            {"--headless", "--no-sandbox", "--disable-gpu", "--disable-quic", "--no-first-run",
+             "--disable-background-networking", "--disable-component-update", "--disable-sync",
+             "--user-data-dir=" + profile.path(), "--no-pdf-header-footer", "--print-to-pdf=" + pdf,
+             QUrl::fromLocalFile(workDir.filePath(TmProcList::pageFileName)).toString()});
+        if (!QFile::exists(pdf))
+            throw Error(QStringLiteral("chromium wrote no PDF: ") + QString::fromUtf8(log));
+        return pdf;
     }
 
     QTemporaryDir workDir;
@@ -110,7 +138,7 @@ TEST_F(PickingListTest, PageHoldsThePiecesInOrderWithTotalsAndEscapedValues)
 // byte for byte: what a default installation prints must never change.
 TEST_F(PickingListTest, DefaultPagesAreTheKeptOnesByteForByte)
 {
-    const char *defaults[] = {"", "[report]\norder=articol\n"};
+    const char *defaults[] = {"", "[report]\norder=articol\nbarcodes=false\n"};
     for (const char *nr : {"77", "78", "300"}) {
         const QByteArray kept = readFile(QStringLiteral(WMSXQ_TESTS_DIR "/documents/picking_list_pages/AVZ_C_%1.html")
                                              .arg(QLatin1String(nr)));
@@ -164,7 +192,8 @@ TEST(ReportSettings, AnUnknownValueStopsTheProgramNamingTheSetting)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("wWmsXQ.ini"));
-    for (const char *ini : {"[report]\norder=Locatie\n", "[report]\norder=shelf\n"}) {
+    for (const char *ini : {"[report]\norder=Locatie\n", "[report]\norder=shelf\n", "[report]\nbarcodes=yes\n",
+                            "[report]\nbarcodes=on\n"}) {
         QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         file.write(ini);
@@ -176,7 +205,9 @@ TEST(ReportSettings, AnUnknownValueStopsTheProgramNamingTheSetting)
             EXPECT_TRUE(QString::fromUtf8(e.what()).contains(QLatin1String("report/"))) << e.what();
         }
     }
-    EXPECT_EQ(Settings::load(dir.filePath(QStringLiteral("none.ini"))).report.order, ReportSettings::Order::Article);
+    const ReportSettings defaults = Settings::load(dir.filePath(QStringLiteral("none.ini"))).report;
+    EXPECT_EQ(defaults.order, ReportSettings::Order::Article);
+    EXPECT_FALSE(defaults.barcodes);
 }
 
 TEST_F(PickingListTest, NothingStockableWritesNoPageAndKeepsTheOldOne)
@@ -206,25 +237,147 @@ TEST_F(PickingListTest, UnwritableFolderIsAnErrorAndLeavesNoFile)
 TEST_F(PickingListTest, BrowserPrintsTheFooterOnEveryPageAndTheTotalsOnce)
 {
     ASSERT_TRUE(print("AVZ_C", "200"));
-    QTemporaryDir profile;
-    const QString pdf = workDir.filePath(QStringLiteral("page.pdf"));
-    QProcess chromium;
-    chromium.start(QStringLiteral("chromium"),
-                   {"--headless", "--no-sandbox", "--disable-gpu", "--disable-quic", "--no-first-run",
-                    "--disable-background-networking", "--disable-component-update", "--disable-sync",
-                    "--user-data-dir=" + profile.path(), "--no-pdf-header-footer", "--print-to-pdf=" + pdf,
-                    QUrl::fromLocalFile(workDir.filePath(TmProcList::pageFileName)).toString()});
-    ASSERT_TRUE(chromium.waitForFinished(120000)) << "chromium did not finish";
-    ASSERT_TRUE(QFile::exists(pdf)) << chromium.readAllStandardError().toStdString();
-
-    QProcess text;
-    text.start(QStringLiteral("pdftotext"), {"-layout", pdf, "-"});
-    ASSERT_TRUE(text.waitForFinished(60000));
-    const QString content = QString::fromUtf8(text.readAllStandardOutput());
+    const QString content = QString::fromUtf8(output(QStringLiteral("pdftotext"), {"-layout", printedPdf(), "-"}));
     const QStringList pages = content.split(QLatin1Char('\f'), Qt::SkipEmptyParts);
     ASSERT_GE(pages.size(), 3) << content.toStdString();
     for (const QString &page : pages)
         EXPECT_TRUE(page.contains(QLatin1String("AVZ_C, numar 200, din 10.05.2024"))) << page.toStdString();
     EXPECT_EQ(content.count(QLatin1String("Total")), 1);
     EXPECT_TRUE(content.contains(QLatin1String("Articol 200")));
+}
+
+namespace {
+
+struct Word {
+    int page; // from 1
+    QRectF box; // in points
+    QString text;
+};
+
+// The words of a PDF in reading order, with their boxes.
+QList<Word> words(const QString &pdf)
+{
+    QXmlStreamReader xml(output(QStringLiteral("pdftotext"), {"-bbox", pdf, "-"}));
+    QList<Word> out;
+    int page = 0;
+    while (!xml.atEnd()) {
+        if (xml.readNext() != QXmlStreamReader::StartElement)
+            continue;
+        if (xml.name() == QLatin1String("page"))
+            ++page;
+        if (xml.name() != QLatin1String("word"))
+            continue;
+        const auto a = xml.attributes();
+        auto at = [&](const char *name) { return a.value(QLatin1String(name)).toDouble(); };
+        const QRectF box(QPointF(at("xMin"), at("yMin")), QPointF(at("xMax"), at("yMax")));
+        out << Word{page, box, xml.readElementText()};
+    }
+    if (xml.hasError())
+        throw Error(QStringLiteral("pdftotext -bbox: ") + xml.errorString());
+    return out;
+}
+
+// What zbarimg reads in each image, as "TYPE:data" texts, image by image.
+QList<QStringList> barcodesIn(const QStringList &images)
+{
+    // 4: no barcode in any of them
+    QXmlStreamReader xml(output(QStringLiteral("zbarimg"), QStringList{"--xml", "--nodbus", "-q"} + images, {0, 4}));
+    QHash<QString, QStringList> found;
+    QString source;
+    while (!xml.atEnd()) {
+        if (xml.readNext() != QXmlStreamReader::StartElement)
+            continue;
+        if (xml.name() == QLatin1String("source"))
+            source = xml.attributes().value(QLatin1String("href")).toString();
+        else if (xml.name() == QLatin1String("symbol")) {
+            const QString type = xml.attributes().value(QLatin1String("type")).toString();
+            while (xml.readNextStartElement() && xml.name() != QLatin1String("data"))
+                xml.skipCurrentElement();
+            found[source] << type + QLatin1Char(':') + xml.readElementText();
+        }
+    }
+    if (xml.hasError())
+        throw Error(QStringLiteral("zbarimg --xml: ") + xml.errorString());
+    QList<QStringList> out;
+    for (const QString &image : images)
+        out << found.value(image);
+    return out;
+}
+
+} // namespace
+
+TEST_F(PickingListTest, PrintedBarcodesReadBackAsEveryLinesCodeInThePagesOrder)
+{
+    const QByteArray page = printWith("[report]\nbarcodes=true\norder=locatie\n", "300");
+    // The lines in walking order: code, and how a reader reports its barcode
+    // (none: no code, or one the library refuses, printed as text only).
+    const std::pair<const char *, const char *> expected[] = {
+        {"ABC-123", "CODE-128:ABC-123"},
+        {"ABC-123", "CODE-128:ABC-123"},
+        {"5941234000017", "CODE-128:5941234000017"}, // 13 digits with a wrong check digit
+        {"5901234123457", "EAN-13:5901234123457"},
+        {"4006381333931", "EAN-13:4006381333931"},
+        {"m-7", "CODE-128:m-7"},
+        {"", nullptr},
+        {"A&B<1>\"'", "CODE-128:A&B<1>\"'"},
+        {"Ț-12", nullptr},
+    };
+    const QList<QStringList> cells = lines(page);
+    ASSERT_EQ(cells.size(), std::size(expected));
+    QStringList drawn;
+    for (qsizetype i = 0; i < cells.size(); ++i) {
+        const QString code = QString::fromUtf8(expected[i].first), cell = cells[i][1];
+        EXPECT_TRUE(cell.startsWith(htmlEscaped(code))) << cell.toStdString();
+        EXPECT_EQ(cell.contains(QLatin1String("<svg")), expected[i].second != nullptr) << cell.toStdString();
+        if (expected[i].second)
+            drawn << QString::fromUtf8(expected[i].second);
+    }
+    drawn.removeDuplicates();
+    EXPECT_TRUE(page.contains("aria-label=\"A&amp;B&lt;1&gt;&quot;&#39;\"")); // the barcode's text, escaped too
+
+    // On paper: the CodBare column's texts are the codes, in the page's order,
+    // and a reader finds under each text the barcode of that code.
+    const QString pdf = printedPdf();
+    const QList<Word> printed = words(pdf);
+    const auto header = std::find_if(printed.begin(), printed.end(),
+                                     [](const Word &w) { return w.text == QLatin1String("CodBare"); });
+    ASSERT_NE(header, printed.end());
+    QStringList codes, bands;
+    for (auto w = header + 1; w != printed.end(); ++w) {
+        if (std::abs(w->box.left() - header->box.left()) > 1)
+            continue;
+        codes << w->text;
+        // From under the text down a little past the barcode's height, the page's whole width.
+        const double dpi = 300, pt = dpi / 72;
+        const QString band = workDir.filePath(QStringLiteral("band%1").arg(bands.size()));
+        output(QStringLiteral("pdftoppm"),
+               {"-r", QString::number(dpi), "-f", QString::number(w->page), "-l", QString::number(w->page),
+                "-singlefile", "-png", "-gray", "-x", "0", "-y", QString::number(qRound(w->box.bottom() * pt)), "-W",
+                "10000", "-H", QString::number(qRound(34 * pt)), pdf, band});
+        bands << band + QLatin1String(".png");
+    }
+    QStringList expectedCodes, expectedRead, read;
+    for (const auto &[code, barcode] : expected) {
+        if (*code) {
+            expectedCodes << QString::fromUtf8(code);
+            expectedRead << QString::fromUtf8(barcode ? barcode : "");
+        }
+    }
+    EXPECT_EQ(codes.join(QLatin1Char('|')).toStdString(), expectedCodes.join(QLatin1Char('|')).toStdString());
+    for (const QStringList &inBand : barcodesIn(bands))
+        read << inBand.join(QLatin1Char(' '));
+    EXPECT_EQ(read.join(QLatin1Char('|')).toStdString(), expectedRead.join(QLatin1Char('|')).toStdString());
+
+    // And nowhere else on the paper a barcode: a line without a code has none.
+    output(QStringLiteral("pdftoppm"), {"-r", "300", "-png", "-gray", pdf, workDir.filePath(QStringLiteral("whole"))});
+    QStringList pages;
+    for (const QString &name : QDir(workDir.path()).entryList({"whole*.png"}, QDir::Files, QDir::Name))
+        pages << workDir.filePath(name);
+    QStringList onPaper;
+    for (const QStringList &onPage : barcodesIn(pages))
+        onPaper << onPage;
+    onPaper.removeDuplicates(); // a reader reports equal barcodes of one image once
+    onPaper.sort();
+    drawn.sort();
+    EXPECT_EQ(onPaper.join(QLatin1Char('|')).toStdString(), drawn.join(QLatin1Char('|')).toStdString());
 }
