@@ -92,7 +92,9 @@ QString barcodeSvg(const QString &code)
         symbol = drawnBarcode(utf8, BARCODE_CODE128);
     if (!symbol)
         return {};
-    constexpr double moduleMm = 0.26; // about the narrowest EAN-13 bar that scanners are made for
+    // Near EAN-13's smallest standard module (0.264 mm): a 20-character Code 128
+    // then still leaves the other columns room on the page.
+    constexpr double moduleMm = 0.26;
     auto n = [](double v) { return QString::number(v, 'g', 6); }; // a full stop whatever the locale
     const zint_vector &v = *symbol->vector;
     QString bars;
