@@ -29,7 +29,7 @@ Program::Program(const wms::Settings &settings, wms::Services &services)
     mLogin = create<TmLogin>(*dmCon, services, settings.soundBaseUrl, QCoreApplication::applicationName());
     wDocumenteWMS = create<TwDocumenteWMS>(*dmCon, services);
     mProc = create<TmProc>(*dmCon, services);
-    mProcList = create<TmProcList>(*dmCon, services);
+    mProcList = create<TmProcList>(*dmCon, services, settings.report);
     wWmsXqAnalizaLivrari = create<TwWmsXqAnalizaLivrari>(*dmCon, services);
     wExportDataSet = create<TwExportDataSet>(*dmCon, services);
     mFilterDs = create<TmFilterDs>(*dmCon, services);

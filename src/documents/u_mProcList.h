@@ -1,10 +1,12 @@
 #pragma once
 
 #include "data/ResultSet.h"
+#include "ui/Settings.h"
 
 #include <QDate>
 #include <QWidget>
 #include <memory>
+#include <vector>
 
 class TdmCon;
 namespace wms {
@@ -20,7 +22,8 @@ class TmProcList : public QWidget {
 public:
     static const QString pageFileName; // in the working folder
 
-    TmProcList(TdmCon &dmCon, wms::Services &services, QWidget *parent = nullptr);
+    TmProcList(TdmCon &dmCon, wms::Services &services, const wms::ReportSettings &layout,
+               QWidget *parent = nullptr);
     ~TmProcList() override;
 
     // Writes "rap_gestionar.html" for the document; false, and no file
@@ -33,8 +36,20 @@ public:
     wms::ResultSet dsPrintDoc;
 
 private:
+    // Rows of dsPrintDoc in the order the page lists them.
+    std::vector<int> pageOrder() const;
+    // The CodBare cell of a row: the code, and its barcode when asked for.
+    QString codeCell(int row) const;
+
     std::unique_ptr<Ui::TmProcList> ui;
+    wms::ReportSettings layout_;
 };
 
 // Text with <, >, &, " and ' as HTML entities.
 QString htmlEscaped(const QString &text);
+
+// Negative, zero or positive as a sorts before, with or after b, the runs of
+// digits inside compared as numbers (shelf A2 before A10) and letters without
+// regard to case. Independent of the locale: shelves are codes, and every
+// picker walks the same way.
+int naturalCompare(QStringView a, QStringView b);

@@ -48,6 +48,20 @@ Settings Settings::load(const QString &path)
     s.soundBaseUrl = ini.value(QStringLiteral("sounds/baseUrl"), QStringLiteral("https://localhost")).toString();
     s.initialUser = ini.value(QStringLiteral("login/user"), QStringLiteral("B2B")).toString();
     s.initialUserPassword = ini.value(QStringLiteral("login/password")).toString(); // a secret: no built-in value
+    // A misspelt value stops the program rather than quietly printing another page.
+    auto oneOf = [&](const QString &key, const QStringList &allowed) {
+        const QString value = ini.value(key).toString();
+        if (value.isEmpty())
+            return allowed.front();
+        if (!allowed.contains(value))
+            throw Error(QStringLiteral("The setting %1 is \"%2\" in %3; it must be %4")
+                            .arg(key, value, path, allowed.join(QStringLiteral(" or "))));
+        return value;
+    };
+    s.report.barcodes = oneOf(QStringLiteral("report/barcodes"), {"false", "true"}) == QLatin1String("true");
+    s.report.order = oneOf(QStringLiteral("report/order"), {"articol", "locatie"}) == QLatin1String("locatie")
+                         ? ReportSettings::Order::Location
+                         : ReportSettings::Order::Article;
     return s;
 }
 

@@ -6,6 +6,14 @@
 
 namespace wms {
 
+// How the picking list is laid out. At the defaults the page is the one the
+// program has always written.
+struct ReportSettings {
+    enum class Order { Article, Location };
+    bool barcodes = false;        // report/barcodes: each line's code also drawn as a barcode
+    Order order = Order::Article; // report/order: articol, or locatie for the walk along the shelves
+};
+
 // The program's settings, from an INI file at the per-user config location
 // or at the path in WMSXQ_SETTINGS. Every setting has a built-in default;
 // the database password is never one of them: libpq reads it from its passfile.
@@ -16,6 +24,7 @@ struct Settings {
     QString soundBaseUrl;         // the sound files lie under <base>/tezSounds/
     QString initialUser;          // glUser before any login
     QString initialUserPassword;  // glUserPass before any login
+    ReportSettings report;        // the picking list
 
     static QString path();
     // Throws Error when a setting has a value the program refuses.
