@@ -36,9 +36,11 @@ BackgroundRead::~BackgroundRead()
     state_->owner_ = nullptr;
 }
 
+void BackgroundRead::start() { worker_ = std::thread([state = state_] { work(state); }); }
+
 void BackgroundRead::run()
 {
-    worker_ = std::thread([state = state_] { work(state); });
+    start();
     if (ReadWaiter *waiter = state_->connection_.readWaiter()) {
         waiter->wait(*this);
         if (!isFinished()) // cancelled by the user, or the program is closing
@@ -47,6 +49,17 @@ void BackgroundRead::run()
     } else {
         worker_.join();
     }
+    throwIfFailed();
+}
+
+void BackgroundRead::end()
+{
+    endWorker();
+    throwIfFailed();
+}
+
+void BackgroundRead::throwIfFailed() const
+{
     const std::lock_guard lock(state_->mutex_);
     if (!state_->finished_ || (state_->error_ && isCancelled()))
         throw Cancelled();
@@ -72,6 +85,8 @@ void BackgroundRead::cancel()
 
 void BackgroundRead::endWorker()
 {
+    if (!worker_.joinable())
+        return;
     std::unique_lock lock(state_->mutex_);
     if (state_->ended_.wait_for(lock, std::chrono::milliseconds(cancelGraceMs), [this] { return state_->finished_.load(); })) {
         lock.unlock();

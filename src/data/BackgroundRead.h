@@ -66,6 +66,11 @@ public:
     // was cancelled before all its rows were in.
     void run();
 
+    // For a read nobody waits for: start() returns at once; once finished()
+    // has come, end() throws what run() would.
+    void start();
+    void end();
+
     // Any thread, never blocks: the read stops, and a thread of its own asks
     // the server to cancel the statement, however long the server takes.
     void cancel();
@@ -82,6 +87,7 @@ signals:
 private:
     static void work(const std::shared_ptr<State> &state);
     void endWorker();
+    void throwIfFailed() const;
 
     QString what_;
     std::shared_ptr<State> state_;

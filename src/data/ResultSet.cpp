@@ -210,7 +210,7 @@ void ResultSet::declareParam(const QString &name, FieldKind kind)
 
 void ResultSet::setParam(const QString &name, const QVariant &value) { findParam(name).set(value); }
 
-Table ResultSet::fetch()
+ResultSet::QuietRead ResultSet::newRead() const
 {
     if (!connection_)
         throw Error(QStringLiteral("The result set has no connection"));
@@ -218,20 +218,41 @@ Table ResultSet::fetch()
     values.reserve(params_.size());
     for (const auto &p : params_)
         values.push_back(pgParam(p.kind, p.value, p.typed));
-    // The work owns all it uses: a worker left behind after a cancel may outlive this call.
-    auto table = std::make_shared<Table>();
-    BackgroundRead read(*connection_, objectName(),
-                        [table, sql = translated_.sql.toUtf8(), values = std::move(values),
-                         declared = declared_](pg_conn *conn, BackgroundRead::State &state) {
-                            *table = readRows(conn, sql, values, declared, state);
-                        });
-    read.run();
+    // The work owns all it uses: a worker left behind after a cancel may outlive the read.
+    QuietRead read;
+    read.rows_ = std::make_shared<Table>();
+    read.read_ = std::make_unique<BackgroundRead>(
+        *connection_, objectName(),
+        [table = read.rows_, sql = translated_.sql.toUtf8(), values = std::move(values),
+         declared = declared_](pg_conn *conn, BackgroundRead::State &state) {
+            *table = readRows(conn, sql, values, declared, state);
+        });
+    return read;
+}
+
+Table ResultSet::fetch()
+{
+    QuietRead read = newRead();
+    read.read_->run();
     if (master_) {
         rowsKey_.emplace();
         for (const QString &f : std::as_const(masterFields_))
             *rowsKey_ << findParam(f).value;
     }
-    return std::move(*table);
+    return std::move(*read.rows_);
+}
+
+std::unique_ptr<ResultSet::QuietRead> ResultSet::startQuietRead() const
+{
+    auto read = std::make_unique<QuietRead>(newRead());
+    read->read_->start();
+    return read;
+}
+
+Table ResultSet::QuietRead::take()
+{
+    read_->end();
+    return std::move(*rows_);
 }
 
 void ResultSet::open()
@@ -249,12 +270,18 @@ void ResultSet::refresh(Sort sort)
         return open();
     if (state() == State::Edit || state() == State::Insert)
         post();
+    refreshWith(fetch(), sort);
+}
+
+void ResultSet::refreshWith(Table rows, Sort sort)
+{
+    if (state() == State::Edit || state() == State::Insert)
+        post();
     // Stay on the same record when the rows have a key, else at the same place.
     QVariantList key;
     if (recNo() >= 0)
         for (const QString &f : std::as_const(keyFields_))
             key << value(f);
-    Table rows = fetch();
     std::vector<const Column *> keyColumns;
     for (const QString &f : std::as_const(keyFields_))
         keyColumns.push_back(&rows.column(rows.indexOf(f)));

@@ -6,9 +6,12 @@
 
 #include <QPointer>
 #include <QStringList>
+#include <memory>
 #include <optional>
 
 namespace wms {
+
+class BackgroundRead;
 
 // A query's rows in memory. Built from SQL with :name parameters; declared
 // fields, when given, must all come back with their kind (further columns are
@@ -35,8 +38,28 @@ public:
     // Runs again with the current parameters, stays open, keeps the filter
     // and, unless told otherwise, the chosen order.
     void refresh(Sort sort = Sort::Keep);
+
+    // A refresh in two halves, for a read that nobody waits for: no progress
+    // window, no busy cursor, the windows' input untouched. The read runs
+    // with the current parameters; once its finished() has come, take()
+    // gives the rows whole (or throws the read's error) for refreshWith().
+    class QuietRead {
+    public:
+        BackgroundRead &read() { return *read_; }
+        Table take();
+
+    private:
+        friend class ResultSet;
+        std::unique_ptr<BackgroundRead> read_;
+        std::shared_ptr<Table> rows_;
+    };
+    std::unique_ptr<QuietRead> startQuietRead() const;
+    // As refresh does with the rows it reads.
+    void refreshWith(Table rows, Sort sort = Sort::Keep);
     void setReadOnly(bool on) { readOnly_ = on; }
     void setUpdatingTable(const QString &table, const QStringList &keyFields);
+    // What tells one row from another: a refresh stays on the same record.
+    void setKeyFields(const QStringList &keyFields) { keyFields_ = keyFields; }
 
     // A detail re-runs whenever its master's current record changes to
     // another key, or the master's rows are read again, with its parameters
@@ -51,6 +74,7 @@ protected:
 private:
     Param &findParam(const QString &name);
     const Param &findParam(const QString &name) const;
+    QuietRead newRead() const;
     Table fetch();
     QVariantList masterKey() const;
     void takeMasterValues();

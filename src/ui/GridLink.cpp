@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QItemSelectionModel>
 #include <QScopedValueRollback>
+#include <QScrollBar>
 #include <QTableView>
 
 namespace wms {
@@ -183,6 +184,33 @@ void GridLink::fitColumnsToFirstRows()
             width = std::max(width, grid_->itemDelegate()->sizeHint(option, model_->index(r, c)).width() + 2);
         grid_->setColumnWidth(c, width);
     }
+}
+
+void GridLink::keepViewAcross(const QStringList &keyFields, const std::function<void()> &change)
+{
+    std::vector<int> keyColumns;
+    for (const QString &f : keyFields)
+        keyColumns.push_back(dataSet_->fieldIndex(f));
+    const auto keyOf = [&](int row) {
+        QVariantList key;
+        for (const int c : keyColumns)
+            key << dataSet_->valueAt(row, c);
+        return key;
+    };
+    QList<QVariantList> selected;
+    for (const QModelIndex &row : grid_->selectionModel()->selectedRows())
+        selected << keyOf(row.row());
+    const int across = grid_->horizontalScrollBar()->value(), down = grid_->verticalScrollBar()->value();
+
+    change();
+
+    QItemSelection selection;
+    for (int row = 0; !selected.isEmpty() && row < model_->rowCount(); ++row)
+        if (selected.contains(keyOf(row)))
+            selection.select(model_->index(row, 0), model_->index(row, model_->columnCount() - 1));
+    grid_->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
+    grid_->horizontalScrollBar()->setValue(across);
+    grid_->verticalScrollBar()->setValue(down);
 }
 
 bool GridLink::eventFilter(QObject *watched, QEvent *event)

@@ -78,6 +78,11 @@ public:
     // rows shown); an empty function takes the marks away.
     void setRowMarks(RowMarks marks) { model_->setRowMarks(std::move(marks)); }
 
+    // Runs a change of the data set's rows (a refresh nobody asked for) and
+    // leaves the grid as the user had it: the same rows selected, told apart
+    // by the values of keyFields, and the same scroll position.
+    void keepViewAcross(const QStringList &keyFields, const std::function<void()> &change);
+
     // The selected rows as tab-separated text under a line of the shown
     // columns' titles, values as the grid shows them: what Ctrl+C copies.
     QString selectionAsText() const;
