@@ -242,12 +242,15 @@ Table ResultSet::fetch()
     return std::move(*read.rows_);
 }
 
-std::unique_ptr<ResultSet::QuietRead> ResultSet::startQuietRead() const
+std::unique_ptr<ResultSet::QuietRead> ResultSet::startQuietRead(QObject *context, std::function<void()> done) const
 {
     auto read = std::make_unique<QuietRead>(newRead());
+    QObject::connect(read->read_.get(), &BackgroundRead::finished, context, std::move(done), Qt::QueuedConnection);
     read->read_->start();
     return read;
 }
+
+bool ResultSet::QuietRead::isFinished() const { return read_->isFinished(); }
 
 Table ResultSet::QuietRead::take()
 {

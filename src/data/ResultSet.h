@@ -1,17 +1,17 @@
 #pragma once
 
+#include "data/BackgroundRead.h"
 #include "data/DataSet.h"
 #include "data/PgConnection.h"
 #include "data/SqlParams.h"
 
 #include <QPointer>
 #include <QStringList>
+#include <functional>
 #include <memory>
 #include <optional>
 
 namespace wms {
-
-class BackgroundRead;
 
 // A query's rows in memory. Built from SQL with :name parameters; declared
 // fields, when given, must all come back with their kind (further columns are
@@ -41,11 +41,12 @@ public:
 
     // A refresh in two halves, for a read that nobody waits for: no progress
     // window, no busy cursor, the windows' input untouched. The read runs
-    // with the current parameters; once its finished() has come, take()
-    // gives the rows whole (or throws the read's error) for refreshWith().
+    // with the current parameters; once it has finished (done is called on
+    // context's thread), take() gives the rows whole, or throws the read's
+    // error, for refreshWith(). Destroying it stops the read.
     class QuietRead {
     public:
-        BackgroundRead &read() { return *read_; }
+        bool isFinished() const;
         Table take();
 
     private:
@@ -53,7 +54,7 @@ public:
         std::unique_ptr<BackgroundRead> read_;
         std::shared_ptr<Table> rows_;
     };
-    std::unique_ptr<QuietRead> startQuietRead() const;
+    std::unique_ptr<QuietRead> startQuietRead(QObject *context, std::function<void()> done) const;
     // As refresh does with the rows it reads.
     void refreshWith(Table rows, Sort sort = Sort::Keep);
     void setReadOnly(bool on) { readOnly_ = on; }

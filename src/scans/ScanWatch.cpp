@@ -1,0 +1,130 @@
+#include "scans/ScanWatch.h"
+
+#include "data/Error.h"
+
+#include <QTime>
+
+using namespace wms;
+
+namespace {
+
+// By the scans' own index; the latest moment tells a scan that replaced
+// another, the sum a quantity corrected.
+const char *probeSql = "select count(*) as scanari, max(data_ora) as ultima, sum(cant) as cant\n"
+                       "from doc_poz_marfa_tm\n"
+                       "where data_doc = :pdata_doc\n"
+                       "  and tip_doc  = :ptip_doc\n"
+                       "  and nr_doc   = :pnr_doc\n";
+
+QVariantList firstRow(const Table &table)
+{
+    QVariantList values;
+    for (int c = 0; c < table.columnCount(); ++c)
+        values << (table.rowCount() > 0 ? table.column(c).value(0) : QVariant());
+    return values;
+}
+
+} // namespace
+
+ScanWatch::ScanWatch(ResultSet &articles, ResultSet &scans, QObject *parent)
+    : QObject(parent), articles_(articles), scans_(scans), probe_(scans.connection(), QString::fromUtf8(probeSql))
+{
+    probe_.declareParam(QStringLiteral("pdata_doc"), FieldKind::Date);
+    probe_.declareParam(QStringLiteral("ptip_doc"), FieldKind::Text);
+    probe_.declareParam(QStringLiteral("pnr_doc"), FieldKind::Text);
+    setIntervalSeconds(5);
+    connect(&timer_, &QTimer::timeout, this, &ScanWatch::poll);
+}
+
+ScanWatch::~ScanWatch() = default;
+
+void ScanWatch::start(const QDate &day, const QString &type, const QString &number)
+{
+    stop();
+    probe_.setParam(QStringLiteral("pdata_doc"), day.isValid() ? QVariant(day) : QVariant());
+    probe_.setParam(QStringLiteral("ptip_doc"), type);
+    probe_.setParam(QStringLiteral("pnr_doc"), number);
+    timer_.start();
+    poll(); // what the lists just read are compared against
+}
+
+void ScanWatch::stop()
+{
+    timer_.stop();
+    // Reads still under way are left to end; what they bring is not wanted.
+    probeRead_.reset();
+    articlesRead_.reset();
+    scansRead_.reset();
+    seen_.reset();
+    fresh_.reset();
+    troubled_ = false;
+}
+
+void ScanWatch::poll()
+{
+    if (probeRead_ || articlesRead_ || scansRead_)
+        return; // the last poll is not over
+    try {
+        probeRead_ = probe_.startQuietRead(this, [this] { probed(); });
+    } catch (const Error &e) {
+        report(e.message());
+    }
+}
+
+void ScanWatch::probed()
+{
+    if (!probeRead_ || !probeRead_->isFinished())
+        return;
+    QVariantList now;
+    try {
+        now = firstRow(std::exchange(probeRead_, {})->take());
+    } catch (const Error &e) {
+        return report(e.message());
+    }
+    report({});
+    if (!seen_) {
+        seen_ = now;
+        return;
+    }
+    if (now == *seen_)
+        return;
+    fresh_ = now;
+    try {
+        articlesRead_ = articles_.startQuietRead(this, [this] { listsRead(); });
+        scansRead_ = scans_.startQuietRead(this, [this] { listsRead(); });
+    } catch (const Error &e) {
+        articlesRead_.reset();
+        report(e.message());
+    }
+}
+
+void ScanWatch::listsRead()
+{
+    if (!articlesRead_ || !scansRead_ || !articlesRead_->isFinished() || !scansRead_->isFinished())
+        return;
+    Table articles, scans;
+    try {
+        articles = std::exchange(articlesRead_, {})->take();
+        scans = std::exchange(scansRead_, {})->take();
+    } catch (const Error &e) {
+        scansRead_.reset();
+        return report(e.message());
+    }
+    seen_ = fresh_;
+    if (onRows)
+        onRows(std::move(articles), std::move(scans));
+}
+
+void ScanWatch::report(const QString &problem)
+{
+    if (problem.isEmpty() && !std::exchange(troubled_, false))
+        return;
+    troubled_ = !problem.isEmpty();
+    if (!onStatus)
+        return;
+    if (problem.isEmpty())
+        return onStatus({});
+    const QTime next = QTime::currentTime().addMSecs(timer_.interval());
+    onStatus(QStringLiteral("Legatura cu serverul s-a pierdut (%1); se reincearca la %2")
+                 .arg(problem, next.toString(QStringLiteral("HH:mm:ss"))));
+}

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "data/ResultSet.h"
+
+#include <QDate>
+#include <QTimer>
+#include <functional>
+#include <memory>
+#include <optional>
+
+// Follows one document's scans while they are made, in the background: every
+// few seconds a probe of the document's scans by key (how many, the latest,
+// their sum), and only when it changed, both lists read again. Nothing waits
+// for it, nothing of it shows a window; what it brings goes to the callbacks.
+class ScanWatch : public QObject {
+    Q_OBJECT
+public:
+    // The two lists, whose parameters hold the document's key.
+    ScanWatch(wms::ResultSet &articles, wms::ResultSet &scans, QObject *parent = nullptr);
+    ~ScanWatch() override;
+
+    void setIntervalSeconds(int seconds) { timer_.setInterval(seconds * 1000); }
+    int intervalSeconds() const { return timer_.interval() / 1000; }
+
+    // Follows the document whose lists have just been read (the probe taken
+    // now is what later ones are compared with); stop() lets it go.
+    void start(const QDate &day, const QString &type, const QString &number);
+    void stop();
+    bool isFollowing() const { return timer_.isActive(); }
+
+    // Both lists read again, their rows whole.
+    std::function<void(wms::Table articles, wms::Table scans)> onRows;
+    // What went wrong with the last poll and when the next one comes; an
+    // empty text once a poll works again.
+    std::function<void(const QString &problem)> onStatus;
+
+private:
+    void poll();
+    void probed();
+    void listsRead();
+    void report(const QString &problem);
+
+    wms::ResultSet &articles_;
+    wms::ResultSet &scans_;
+    wms::ResultSet probe_;
+    QTimer timer_;
+    std::unique_ptr<wms::ResultSet::QuietRead> probeRead_, articlesRead_, scansRead_;
+    std::optional<QVariantList> seen_;  // the probe the lists shown were read after
+    std::optional<QVariantList> fresh_; // the probe the lists being read follow
+    bool troubled_ = false;
+};
