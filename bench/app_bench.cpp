@@ -4,7 +4,8 @@
 //   3. CSV export of those rows from memory vs psql's \copy of the same query;
 //   4. server time (EXPLAIN ANALYZE) of the document list, the text it was
 //      given beside the program's, and of the scan viewer;
-//   5. a grid over those rows: open to first paint, and scroll to the end.
+//   5. a grid over those rows: open to first paint, and scroll to the end;
+//   6. the scan viewer's idle poll beside a full refresh of its two lists.
 // Needs scripts/bench (WMSXQ_TEST_PORT, WMSXQ_TEST_PASSFILE, WMSXQ_BENCH_DB).
 #include "BenchServer.h"
 #include "data/Error.h"
@@ -12,6 +13,7 @@
 #include "documents/GivenDocumentListSql.h"
 #include "documents/u_wDocumenteWMS.h"
 #include "login/u_dmCon.h"
+#include "scans/ScanWatch.h"
 #include "scans/u_wVeziScanari.h"
 #include "scans/u_wWmsXqAnalizaLivrari.h"
 #include "ui/Services.h"
@@ -20,6 +22,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -159,6 +162,53 @@ int main(int argc, char **argv)
         std::printf("4. server time: document list (3 days) given text %.1f ms, program's %.1f ms; "
                     "scan viewer articles %.1f ms, scans %.1f ms\n",
                     median(given), median(rewrite), articles, scans);
+
+        // 6. The scan viewer following its document: one idle poll (the probe
+        // finds nothing new) beside a full refresh of both lists.
+        ResultSet probe(&dm.conTez, QString::fromUtf8(ScanWatch::probeSql));
+        const char *keyNames[] = {"pdata_doc", "ptip_doc", "pnr_doc"};
+        for (ResultSet *ds : {&probe, &viewer.dsDocPozMarfaTM})
+            for (int i = 0; i < 3; ++i)
+                ds->setParam(QLatin1String(keyNames[i]), i == 0 ? QVariant(QDate::fromString(QString::fromUtf8(PQgetvalue(someDoc.get(), 0, 0)), Qt::ISODate))
+                                                              : QVariant(QString::fromUtf8(PQgetvalue(someDoc.get(), 0, i))));
+        const char *articleKey[] = {"pdatadoc", "ptipdoc", "pnrdoc"};
+        for (int i = 0; i < 3; ++i)
+            viewer.dsScanareStocDoc.setParam(QLatin1String(articleKey[i]), viewer.dsDocPozMarfaTM.param(QLatin1String(keyNames[i])));
+        viewer.dsScanareStocDoc.open();
+        viewer.dsDocPozMarfaTM.open();
+        std::vector<double> probeServer, pollUi, fullRefresh;
+        QVariantList seen;
+        bool changed = false;
+        for (int round = 0; round < 21; ++round) {
+            probeServer.push_back(executionMs(dm.conTez, translateNamedParameters(probe.sql()).sql, key));
+            // On the UI thread: starting the read, then taking its row and comparing it.
+            QEventLoop loop;
+            double ui = 0;
+            std::unique_ptr<ResultSet::QuietRead> read;
+            QElapsedTimer started;
+            started.start();
+            read = probe.startQuietRead(&app, [&] {
+                QElapsedTimer handled;
+                handled.start();
+                const Table row = read->take();
+                const QVariantList now{row.column(0).value(0), row.column(1).value(0), row.column(2).value(0)};
+                changed = std::exchange(seen, now) != now;
+                ui += ms(handled);
+                loop.quit();
+            });
+            ui += ms(started);
+            loop.exec();
+            pollUi.push_back(ui);
+            if (round > 0 && changed)
+                throw Error(QStringLiteral("the scans changed while nothing was scanning"));
+            t.restart();
+            viewer.dsScanareStocDoc.refresh();
+            viewer.dsDocPozMarfaTM.refresh();
+            fullRefresh.push_back(ms(t));
+        }
+        std::printf("6. scan viewer, idle poll: server %.2f ms, UI thread %.3f ms (medians of 21); "
+                    "full refresh of both lists: server %.1f ms, %.1f ms waited\n",
+                    median(probeServer), median(pollUi), articles + scans, median(fullRefresh));
 
         // 5. A grid over the rows: first paint, then the end.
         analysis.resize(1208, 518);

@@ -6,15 +6,14 @@
 
 using namespace wms;
 
-namespace {
-
-// By the scans' own index; the latest moment tells a scan that replaced
-// another, the sum a quantity corrected.
-const char *probeSql = "select count(*) as scanari, max(data_ora) as ultima, sum(cant) as cant\n"
+// The latest moment tells a scan that replaced another, the sum a quantity corrected.
+const char *const ScanWatch::probeSql = "select count(*) as scanari, max(data_ora) as ultima, sum(cant) as cant\n"
                        "from doc_poz_marfa_tm\n"
                        "where data_doc = :pdata_doc\n"
                        "  and tip_doc  = :ptip_doc\n"
                        "  and nr_doc   = :pnr_doc\n";
+
+namespace {
 
 QVariantList firstRow(const Table &table)
 {

@@ -19,6 +19,9 @@ public:
     ScanWatch(wms::ResultSet &articles, wms::ResultSet &scans, QObject *parent = nullptr);
     ~ScanWatch() override;
 
+    // The probe: by the scans' own index, how many, the latest and their sum.
+    static const char *const probeSql;
+
     void setIntervalSeconds(int seconds) { timer_.setInterval(seconds * 1000); }
     int intervalSeconds() const { return timer_.interval() / 1000; }
 
