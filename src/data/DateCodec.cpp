@@ -1,7 +1,6 @@
 #include "data/DateCodec.h"
 
 #include <QTimeZone>
-#include <cstdio>
 
 namespace wms {
 
@@ -36,6 +35,26 @@ void appendTwo(std::string &out, int v)
     out += char('0' + v % 10);
 }
 
+// "YYYY-MM-DD" at s, a day the calendar has.
+bool parseDay(const char *s, int32_t &day)
+{
+    int y, m, d;
+    if (s[4] != '-' || s[7] != '-' || !digits(s, 4, y) || !digits(s + 5, 2, m) || !digits(s + 8, 2, d)
+        || !QDate::isValid(y, m, d))
+        return false;
+    day = int32_t(daysFromCivil(y, unsigned(m), unsigned(d)));
+    return true;
+}
+
+// ":NN" at s[p], within len; moves p past it.
+bool colonTwoDigits(const char *s, int len, int &p, int &out)
+{
+    if (p + 3 > len || s[p] != ':' || !digits(s + p + 1, 2, out))
+        return false;
+    p += 3;
+    return true;
+}
+
 } // namespace
 
 int32_t toDayNumber(const QDate &date) { return int32_t(date.toJulianDay() - unixEpochJulianDay); }
@@ -63,23 +82,16 @@ QDateTime fromMicros(int64_t micros)
     return QDateTime(fromDayNumber(day), QTime::fromMSecsSinceStartOfDay(int(rest / 1000)));
 }
 
-bool parseDateText(const char *s, int len, int32_t &day)
-{
-    int y, m, d;
-    if (len < 10 || s[4] != '-' || s[7] != '-' || !digits(s, 4, y) || !digits(s + 5, 2, m) || !digits(s + 8, 2, d))
-        return false;
-    day = int32_t(daysFromCivil(y, unsigned(m), unsigned(d)));
-    return true;
-}
+bool parseDateText(const char *s, int len, int32_t &day) { return len == 10 && parseDay(s, day); }
 
 bool parseDateTimeText(const char *s, int len, int64_t &micros)
 {
     int32_t day;
     int hh, mi, ss;
-    if (!parseDateText(s, len, day) || len < 19 || s[10] != ' ' || !digits(s + 11, 2, hh) || !digits(s + 14, 2, mi)
-        || !digits(s + 17, 2, ss))
+    int p = 13;
+    if (len < 19 || !parseDay(s, day) || (s[10] != ' ' && s[10] != 'T') || !digits(s + 11, 2, hh)
+        || !colonTwoDigits(s, len, p, mi) || !colonTwoDigits(s, len, p, ss) || hh > 23 || mi > 59 || ss > 59)
         return false;
-    int p = 19;
     int64_t fraction = 0;
     if (p < len && s[p] == '.') {
         int scale = 0;
@@ -96,21 +108,23 @@ bool parseDateTimeText(const char *s, int len, int64_t &micros)
     }
     micros = day * microsPerDay + ((int64_t(hh) * 60 + mi) * 60 + ss) * 1000000 + fraction;
     if (p < len && (s[p] == '+' || s[p] == '-')) {
-        // With a time zone: to the local wall clock, to the second, keeping the fraction.
+        // With a time zone (+HH, +HH:MM or +HH:MM:SS): to the local wall
+        // clock, to the second, keeping the fraction.
         const int sign = s[p] == '-' ? -1 : 1;
-        int oh = 0, om = 0;
-        if (!digits(s + p + 1, 2, oh))
+        int oh = 0, om = 0, os = 0;
+        if (p + 3 > len || !digits(s + p + 1, 2, oh))
             return false;
-        if (p + 5 < len && s[p + 3] == ':')
-            digits(s + p + 4, 2, om);
-        const int64_t utc = micros - sign * (int64_t(oh) * 3600 + om * 60) * 1000000;
+        p += 3;
+        if (colonTwoDigits(s, len, p, om))
+            colonTwoDigits(s, len, p, os);
+        const int64_t utc = micros - sign * ((int64_t(oh) * 60 + om) * 60 + os) * 1000000;
         int64_t seconds = utc / 1000000;
         if (utc % 1000000 < 0)
             --seconds;
         const QDateTime local = QDateTime::fromSecsSinceEpoch(seconds, QTimeZone::utc()).toLocalTime();
         micros = toMicros(QDateTime(local.date(), local.time())) + (utc - seconds * 1000000);
     }
-    return true;
+    return p == len; // nothing after: " BC" is not this day
 }
 
 void appendDateText(std::string &out, int32_t day)
@@ -141,9 +155,9 @@ void appendDateTimeText(std::string &out, int64_t micros, char separator)
     out += ':';
     appendTwo(out, int(seconds % 60));
     if (fraction != 0) {
-        char text[8];
-        std::snprintf(text, sizeof text, ".%06lld", static_cast<long long>(fraction));
-        out += text;
+        out += '.';
+        for (int64_t unit = 100000; unit > 0; unit /= 10)
+            out += char('0' + fraction / unit % 10);
     }
 }
 

@@ -20,9 +20,10 @@ constexpr int64_t microsPerDay = 86400LL * 1000000LL;
 // A date-time's day number and the microseconds since that day's midnight.
 std::pair<int32_t, int64_t> splitMicros(int64_t micros);
 
-// The server's text forms: "YYYY-MM-DD" and "YYYY-MM-DD HH:MM:SS[.ffffff][+HH[:MM]]"
-// (with a time zone: to the local wall clock). False for anything else (BC
-// dates, infinity), which the program does not show.
+// The server's text forms: "YYYY-MM-DD" and "YYYY-MM-DD HH:MM:SS[.ffffff][+HH[:MM[:SS]]]"
+// (with a time zone: to the local wall clock), also with 'T' before the time
+// as the forms below write it. False for anything else (BC dates, infinity,
+// a day the calendar does not have), which the program does not show.
 bool parseDateText(const char *text, int length, int32_t &day);
 bool parseDateTimeText(const char *text, int length, int64_t &micros);
 

@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <locale.h>
 #include <memory>
 #include <optional>
 #include <xlsxwriter.h>
@@ -164,6 +165,36 @@ void appendXlsxText(std::string &out, std::string_view text)
 constexpr size_t xlsxCellTextMax = 32767;
 constexpr int64_t exactInDouble = int64_t(1) << 53;
 
+// libxlsxwriter prints every number of a workbook (cells, dates, column
+// widths) with the C library, which follows the calling thread's LC_NUMERIC: a
+// decimal comma there makes the file unreadable. For as long as it lives, this
+// thread prints numbers as the C locale does; its other categories stay.
+class CNumbersOnThisThread {
+public:
+    CNumbersOnThisThread()
+    {
+        locale_t current = duplocale(uselocale(nullptr));
+        locale_ = current ? newlocale(LC_NUMERIC_MASK, "C", current) : nullptr;
+        if (!locale_) {
+            if (current)
+                freelocale(current);
+            throw Error(QStringLiteral("Cannot use the C locale's numbers: ") + QString::fromLocal8Bit(std::strerror(errno)));
+        }
+        previous_ = uselocale(locale_);
+    }
+    ~CNumbersOnThisThread()
+    {
+        uselocale(previous_);
+        freelocale(locale_);
+    }
+    CNumbersOnThisThread(const CNumbersOnThisThread &) = delete;
+    CNumbersOnThisThread &operator=(const CNumbersOnThisThread &) = delete;
+
+private:
+    locale_t locale_ = nullptr;
+    locale_t previous_ = nullptr;
+};
+
 struct WorkbookFree {
     void operator()(lxw_workbook *book) const { lxw_workbook_free(book); }
 };
@@ -276,6 +307,7 @@ void writeXlsx(const DataSet &ds, const QString &path)
     if (rows >= LXW_ROW_MAX)
         cannotWrite(path, QStringLiteral("%1 rows, more than the %2 a sheet holds").arg(rows).arg(LXW_ROW_MAX - 1));
 
+    const CNumbersOnThisThread cNumbers;
     // libxlsxwriter writes a file of its own, so it builds one in a scratch
     // folder that is copied into place whole. The target opens first: an
     // unwritable place fails before any work.

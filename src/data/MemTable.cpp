@@ -7,6 +7,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <optional>
 
 namespace wms {
 
@@ -27,49 +28,90 @@ const char *kindKey(FieldKind kind)
     return "";
 }
 
-QJsonValue toJsonValue(FieldKind kind, const QVariant &v)
+// Dates and date-times as the exports write them, through the one codec, so
+// that a date-time keeps its microseconds.
+QJsonValue toJsonValue(const Column &c, size_t row)
 {
-    if (!v.isValid())
+    if (c.isNull(row))
         return QJsonValue::Null;
-    switch (kind) {
-    case FieldKind::Integer:
-    case FieldKind::BigInt: return QJsonValue(v.toLongLong());
-    case FieldKind::Float: return v.toDouble();
-    case FieldKind::Boolean: return v.toBool();
-    case FieldKind::Date: return v.toDate().toString(Qt::ISODate);
-    case FieldKind::DateTime: return v.toDateTime().toString(Qt::ISODateWithMs);
+    std::string text;
+    switch (c.kind()) {
+    case FieldKind::Integer: return c.int32At(row);
+    case FieldKind::BigInt: return qint64(c.int64At(row));
+    case FieldKind::Float: return c.floatAt(row);
+    case FieldKind::Boolean: return c.boolAt(row);
+    case FieldKind::Date: appendDateText(text, c.int32At(row)); break;
+    case FieldKind::DateTime: appendDateTimeText(text, c.int64At(row), 'T'); break;
     case FieldKind::Text:
-    case FieldKind::LongText: return v.toString();
+    case FieldKind::LongText: text = c.textAt(row); break;
     }
-    return QJsonValue::Null;
+    return QString::fromStdString(text);
 }
 
-QVariant fromJsonValue(FieldKind kind, const QJsonValue &v, bool &ok)
+// A JSON number that is a whole 64-bit integer (no fraction, not beyond).
+std::optional<qint64> wholeNumber(const QJsonValue &v)
 {
-    ok = true;
-    if (v.isNull() || v.isUndefined())
-        return {};
-    switch (kind) {
-    case FieldKind::Integer:
-    case FieldKind::BigInt:
+    const qint64 n = v.toInteger(0); // 0 also when it is none
+    if (!v.isDouble() || (n == 0 && v.toDouble() != 0))
+        return std::nullopt;
+    return n;
+}
+
+// Appends the value to the column; false when it is not of the column's kind.
+bool appendJsonValue(Column &c, const QJsonValue &v)
+{
+    if (v.isNull() || v.isUndefined()) {
+        c.appendNull();
+        return true;
+    }
+    const QByteArray text = v.isString() ? v.toString().toUtf8() : QByteArray();
+    switch (c.kind()) {
+    case FieldKind::Integer: {
+        const std::optional<qint64> n = wholeNumber(v);
+        if (!n || *n != int32_t(*n))
+            return false;
+        c.appendInt32(int32_t(*n));
+        return true;
+    }
+    case FieldKind::BigInt: {
+        const std::optional<qint64> n = wholeNumber(v);
+        if (!n)
+            return false;
+        c.appendInt64(*n);
+        return true;
+    }
     case FieldKind::Float:
-        ok = v.isDouble();
-        return kind == FieldKind::Float ? QVariant(v.toDouble()) : QVariant(qlonglong(v.toDouble()));
-    case FieldKind::Boolean: ok = v.isBool(); return v.toBool();
+        if (!v.isDouble())
+            return false;
+        c.appendFloat(v.toDouble());
+        return true;
+    case FieldKind::Boolean:
+        if (!v.isBool())
+            return false;
+        c.appendBool(v.toBool());
+        return true;
     case FieldKind::Date: {
-        const QDate d = QDate::fromString(v.toString(), Qt::ISODate);
-        ok = d.isValid();
-        return d;
+        int32_t day;
+        if (!v.isString() || !parseDateText(text.constData(), int(text.size()), day))
+            return false;
+        c.appendInt32(day);
+        return true;
     }
     case FieldKind::DateTime: {
-        const QDateTime d = QDateTime::fromString(v.toString(), Qt::ISODateWithMs);
-        ok = d.isValid();
-        return d;
+        int64_t micros;
+        if (!v.isString() || !parseDateTimeText(text.constData(), int(text.size()), micros))
+            return false;
+        c.appendInt64(micros);
+        return true;
     }
     case FieldKind::Text:
-    case FieldKind::LongText: ok = v.isString(); return v.toString();
+    case FieldKind::LongText:
+        if (!v.isString())
+            return false;
+        c.appendText({text.constData(), size_t(text.size())});
+        return true;
     }
-    return {};
+    return false;
 }
 
 } // namespace
@@ -116,7 +158,7 @@ QByteArray MemTable::toJson() const
     for (int row = 0; row < recordCount(); ++row) {
         QJsonObject o;
         for (size_t c = 0; c < declared_.size(); ++c)
-            o.insert(declared_[c].name, toJsonValue(declared_[c].kind, valueAt(row, int(c))));
+            o.insert(declared_[c].name, toJsonValue(table().column(int(c)), tableRow(row)));
         rows.append(o);
     }
     return QJsonDocument(QJsonObject{{QStringLiteral("fields"), fieldList}, {QStringLiteral("rows"), rows}})
@@ -141,20 +183,18 @@ void MemTable::fromJson(const QByteArray &json)
         throw Error(QStringLiteral("the data set does not hold the expected fields"));
 
     Table table(declared_);
+    size_t rows = 0;
     for (const QJsonValue &rowValue : rowsValue.toArray()) {
         if (!rowValue.isObject())
             throw Error(QStringLiteral("a row is not a JSON object"));
         const QJsonObject o = rowValue.toObject();
-        const size_t row = table.appendRow();
-        for (size_t c = 0; c < declared_.size(); ++c) {
-            bool ok = false;
-            const QVariant v = fromJsonValue(declared_[c].kind, o.value(declared_[c].name), ok);
-            if (!ok)
+        ++rows;
+        for (size_t c = 0; c < declared_.size(); ++c)
+            if (!appendJsonValue(table.column(int(c)), o.value(declared_[c].name)))
                 throw Error(QStringLiteral("the value of '%1' in row %2 is not a %3")
-                                .arg(declared_[c].name, QString::number(row + 1), kindName(declared_[c].kind)));
-            table.column(int(c)).setValue(row, v);
-        }
+                                .arg(declared_[c].name, QString::number(rows), kindName(declared_[c].kind)));
     }
+    table.commitRows(rows);
     setRows(std::move(table));
 }
 

@@ -111,16 +111,21 @@ void TwVeziScanari::FormShow()
     ui->Edit3->setText(pNrDoc);
     fitToTexts(this); // the key's texts are whole in the edits
 
+    // Both lists let go of the previous document before either is read, so
+    // that a read that fails or is cancelled leaves them empty: never showing,
+    // refreshing or exporting another document's rows under this key.
+    const QVariant day = pDataDoc.isValid() ? QVariant(pDataDoc) : QVariant();
     dsScanareStocDoc.close();
-    dsScanareStocDoc.setParam(QStringLiteral("pdatadoc"), pDataDoc.isValid() ? QVariant(pDataDoc) : QVariant());
+    dsScanareStocDoc.setParam(QStringLiteral("pdatadoc"), day);
     dsScanareStocDoc.setParam(QStringLiteral("ptipdoc"), pTipDoc);
     dsScanareStocDoc.setParam(QStringLiteral("pnrdoc"), pNrDoc);
-    dsScanareStocDoc.open();
-
     dsDocPozMarfaTM.close();
-    dsDocPozMarfaTM.setParam(QStringLiteral("pdata_doc"), pDataDoc.isValid() ? QVariant(pDataDoc) : QVariant());
+    dsDocPozMarfaTM.setParam(QStringLiteral("pdata_doc"), day);
     dsDocPozMarfaTM.setParam(QStringLiteral("ptip_doc"), pTipDoc);
     dsDocPozMarfaTM.setParam(QStringLiteral("pnr_doc"), pNrDoc);
+    ui->LabelAcoperire->hide(); // until this document's articles are in
+
+    dsScanareStocDoc.open();
     dsDocPozMarfaTM.open();
 
     if (isBlindCount(pTipDoc))

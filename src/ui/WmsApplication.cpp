@@ -4,6 +4,7 @@
 #include "ui/Handlers.h"
 #include "ui/Services.h"
 
+#include <clocale>
 
 namespace wms {
 
@@ -30,6 +31,11 @@ QString applicationKeyFromFile(const QString &programFile)
 WmsApplication::WmsApplication(int &argc, char **argv, Services &services)
     : QApplication(argc, argv), services_(services)
 {
+    // QApplication gave the C library the user's locale. Libraries that print
+    // numbers into files with it would write the user's decimal comma, so
+    // they print as C does; what the windows show comes from QLocale, which
+    // reads the user's settings by itself.
+    std::setlocale(LC_NUMERIC, "C");
     setApplicationName(applicationKeyFromFile(applicationFilePath()));
 }
 

@@ -47,6 +47,39 @@ TEST(MemTable, SavedRowsLoadBackWithTheirKinds)
     EXPECT_FALSE(loaded.locate(QStringLiteral("company"), QStringLiteral("société")));
 }
 
+TEST(MemTable, DatesAndNumbersAreSavedWholeAndReadExactlyOrRefused)
+{
+    MemTable table({field("day", FieldKind::Date), field("at", FieldKind::DateTime), field("n", FieldKind::Integer),
+                    field("big", FieldKind::BigInt)});
+    const auto file = [](const char *row) {
+        return QByteArray(R"({"fields":[{"name":"day","kind":"date"},{"name":"at","kind":"datetime"},)"
+                          R"({"name":"n","kind":"integer"},{"name":"big","kind":"bigint"}],"rows":[)")
+               + row + "]}";
+    };
+    // Microseconds and integers beyond a double's 53 bits come back as they were.
+    table.fromJson(file(R"({"day":"2024-02-29","at":"2024-02-29T23:59:01.123456","n":-7,"big":9007199254740993},)"
+                        R"({"day":"1969-12-31","at":"1969-12-31T23:59:59","n":null,"big":null})"));
+    EXPECT_EQ(table.table().column(1).int64At(0) % 1000000, 123456);
+    const QByteArray saved = table.toJson();
+    for (const char *text : {"\"2024-02-29\"", "\"2024-02-29T23:59:01.123456\"", "9007199254740993", "\"1969-12-31\"",
+                             "\"1969-12-31T23:59:59\""})
+        EXPECT_TRUE(saved.contains(text)) << text << " not in " << saved.toStdString();
+    MemTable again(table.fields());
+    again.fromJson(saved);
+    EXPECT_EQ(again.toJson(), saved);
+
+    for (const char *row : {R"({"day":"2024-02-30"})", R"({"day":"2024-02-29x"})", R"({"day":"0044-03-15 BC"})",
+                            R"({"at":"2024-02-29T24:00:00"})", R"({"at":"2024-02-29 23:60:00"})",
+                            R"({"at":"2024-02-29T23:59:01 BC"})", R"({"at":"2024-02-29"})", R"({"n":2.5})",
+                            R"({"n":4294967296})", R"({"big":1e30})", R"({"big":"5"})"}) {
+        try {
+            table.fromJson(file(row));
+            ADD_FAILURE() << "accepted: " << row;
+        } catch (const Error &) {
+        }
+    }
+}
+
 TEST(MemTable, FileThatIsNotOurDataSetIsRefusedAndChangesNothing)
 {
     QTemporaryDir dir;

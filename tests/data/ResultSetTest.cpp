@@ -5,6 +5,7 @@
 
 #include <QSignalSpy>
 #include <QThread>
+#include <QTimeZone>
 #include <gtest/gtest.h>
 
 using namespace wms;
@@ -192,6 +193,19 @@ TEST_F(ResultSetTest, DateTimeKeyReadAndWrittenBackFindsExactlyItsRow)
     ResultSet zoned(&db.connection(), QStringLiteral("select timestamptz '2024-05-10 08:00:00.654321+02' as t"));
     zoned.open();
     EXPECT_EQ(zoned.table().column(0).int64At(0) % 1000000, 654321);
+
+    // Before Christ is beyond what the program shows: no value, never the same day AD.
+    ResultSet ancient(&db.connection(), QStringLiteral("select date '0044-03-15 BC' as d, timestamp '0044-03-15 12:00 BC' as t"));
+    ancient.open();
+    EXPECT_TRUE(ancient.isNull(QStringLiteral("d")));
+    EXPECT_TRUE(ancient.isNull(QStringLiteral("t")));
+
+    // A zone's local mean time is an offset with seconds ("+01:44:24"): all of it counts.
+    db.exec(QStringLiteral("alter database %1 set timezone = 'Europe/Bucharest'").arg(db.name()));
+    ResultSet meanTime(&db.connection(), QStringLiteral("select timestamptz '1850-01-01 12:00:00+00' as t"));
+    meanTime.open();
+    EXPECT_EQ(meanTime.value(QStringLiteral("t")).toDateTime(),
+              QDateTime(QDate(1850, 1, 1), QTime(12, 0), QTimeZone::utc()).toLocalTime());
 }
 
 TEST_F(ResultSetTest, PostedAppendInsertsTheSetColumns)

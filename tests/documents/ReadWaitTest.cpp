@@ -257,6 +257,54 @@ TEST_F(ReadWaitTest, ErrorOfAReadReachesTheHandlerWithTheServersMessage)
     releaseDocuments();
 }
 
+TEST_F(ReadWaitTest, AStampIsReportedSavedWhenOnlyTheLinesReadAfterItFailsOrIsCancelled)
+{
+    browser.show();
+    search(QDate(2024, 5, 8));
+    // The stamp takes the document out of the filter: the list moves to
+    // another document, whose lines are read.
+    struct Case {
+        const char *nr;
+        bool clear, cancel;
+        const char *filter, *inDatabase, *shown, *message;
+    };
+    const Case cases[] = {
+        {"A1", false, false, "data_listare = Null", "2024-05-11 14:30:15", "11.05.2024 14:30:15",
+         "Data listarii a fost salvata, dar pozitiile documentului nu au putut fi citite: "
+         "canceling statement due to lock timeout."},
+        {"B1", false, true, "data_listare = Null", "2024-05-11 14:30:15", "11.05.2024 14:30:15",
+         "Data listarii a fost salvata, dar pozitiile documentului nu au putut fi citite."},
+        {"A1", true, false, "not data_listare = Null", "", "",
+         "Data listarii a fost stearsa, dar pozitiile documentului nu au putut fi citite: "
+         "canceling statement due to lock timeout."},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.message);
+        const QString nr = QString::fromUtf8(c.nr);
+        browser.dsDoc.setFilter(QString::fromUtf8(c.filter));
+        browser.dsDoc.setFiltered(true);
+        moveTo(nr);
+        ASSERT_EQ(browser.dsDoc.value(QStringLiteral("nr_doc")).toString(), nr);
+        testServices().clear();
+        // The read fails on its own after a short wait, or waits for the Cancel.
+        db.exec(QStringLiteral("alter database %1 set lock_timeout = '%2'").arg(db.name(), c.cancel ? "10s" : "200ms"));
+        lockDocuments("doc_poz");
+        const auto cancel = c.cancel ? cancelOnceShown() : nullptr;
+        QTest::mouseClick(c.clear ? form.Button4 : form.Button3, Qt::LeftButton);
+        releaseDocuments();
+
+        EXPECT_EQ(testServices().errors.join(QLatin1Char('|')).toStdString(), c.message);
+        EXPECT_EQ(db.exec(QStringLiteral("select data_listare::text from doc where nr_doc = '%1'").arg(nr)),
+                  QString::fromUtf8(c.inDatabase));
+        EXPECT_EQ(browser.dsDoc.state(), DataSet::State::Browse);
+        EXPECT_NE(browser.dsDoc.value(QStringLiteral("nr_doc")).toString(), nr); // filtered out
+        browser.dsDoc.setFiltered(false);
+        moveTo(nr);
+        const QModelIndex listed = form.Grid1->model()->index(browser.dsDoc.recNo(), 10); // data_listare
+        EXPECT_EQ(listed.data().toString(), QString::fromUtf8(c.shown));
+    }
+}
+
 TEST(ReadWait, ManyRowsArriveWhileTheEventLoopKeepsTurning)
 {
     ScratchDatabase db;

@@ -2,15 +2,21 @@
 #include "login/u_dmCon.h"
 #include "scans/u_wVeziScanari.h"
 #include "scans/u_wWmsXqAnalizaLivrari.h"
+#include "support/EventProbe.h"
 #include "support/TestDb.h"
 #include "support/TestServices.h"
 #include "tools/u_mFilterDs.h"
 #include "tools/u_wExportDataSet.h"
 #include "ui/Settings.h"
+#include "ui_u_wExportDataSet.h"
 #include "ui_u_wVeziScanari.h"
 #include "ui_u_wWmsXqAnalizaLivrari.h"
 
+#include <QFile>
 #include <QIcon>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -158,6 +164,70 @@ TEST_F(ScansTest, RefreshRereadsTheKeyHandedInNotTheEdits)
     EXPECT_EQ(exporter.PgQuery1, &viewer.dsDocPozMarfaTM);
     EXPECT_EQ(exporter.pFileName, QStringLiteral("ExportScanari"));
     exporter.hide();
+    viewer.reject();
+}
+
+TEST_F(ScansTest, AShowingWhoseReadFailsOrIsCancelledShowsNothingOfThePreviousDocument)
+{
+    // The articles' read waits on the document lines, locked by another session.
+    const PgConnHandle locker = db.connection().connect();
+    QTemporaryDir folder;
+    const auto otherDocuments = [&](const DataSet &ds) {
+        QStringList out;
+        for (int row = 0; row < ds.recordCount(); ++row)
+            if (const QString nr = ds.valueAt(row, ds.fieldIndex(QStringLiteral("nr_doc"))).toString(); nr != viewer.pNrDoc)
+                out << nr;
+        return out.join(QLatin1Char(' ')).toStdString();
+    };
+    struct Case {
+        const char *how;
+        const char *lockTimeout;
+        bool cancel;
+    };
+    for (const Case &c : {Case{"failed", "200ms", false}, Case{"cancelled", "10s", true}}) {
+        SCOPED_TRACE(c.how);
+        showViewer(QDate(2024, 5, 10), "AVZ_C", "D1");
+        ASSERT_EQ(viewer.dsDocPozMarfaTM.recordCount(), 6);
+        ASSERT_EQ(viewer.form().LabelAcoperire->text(), QStringLiteral("1 din 3 articole complete"));
+        viewer.reject();
+
+        testServices().clear();
+        db.exec(QStringLiteral("alter database %1 set lock_timeout = '%2'").arg(db.name(), QLatin1String(c.lockTimeout)));
+        Connection::exec(locker.get(), "begin", {});
+        Connection::exec(locker.get(), "lock table doc_poz in access exclusive mode", {});
+        const auto cancel = once([&] { return c.cancel && visibleProgressWindow(); },
+                                 [] { QTest::mouseClick(visibleProgressWindow()->findChild<QPushButton *>(), Qt::LeftButton); });
+        showViewer(QDate(2024, 5, 31), "BT", "B1");
+        Connection::exec(locker.get(), "commit", {});
+        EXPECT_EQ(testServices().errors.size(), c.cancel ? 0 : 1) << testServices().errors.join(QLatin1Char('|')).toStdString();
+
+        // Both lists are B1's or empty, also once refreshed; so is what an export writes.
+        const auto nothingOfD1 = [&](const char *when) {
+            EXPECT_EQ(otherDocuments(viewer.dsScanareStocDoc), "") << when;
+            EXPECT_EQ(otherDocuments(viewer.dsDocPozMarfaTM), "") << when;
+            EXPECT_EQ(viewer.form().Grid2->model()->rowCount(), viewer.dsDocPozMarfaTM.recordCount()) << when;
+            EXPECT_FALSE(viewer.form().LabelAcoperire->isVisible()
+                         && viewer.form().LabelAcoperire->text() == QStringLiteral("1 din 3 articole complete"))
+                << when;
+        };
+        nothingOfD1("after the showing");
+        QTest::mouseClick(viewer.form().Button1, Qt::LeftButton);
+        QTest::mouseClick(viewer.form().Button2, Qt::LeftButton);
+        nothingOfD1("after a refresh");
+        const QString path = folder.filePath(QString::fromLatin1(c.how) + QStringLiteral(".csv"));
+        testServices().saveAnswer = path;
+        QTest::mouseClick(viewer.form().ButtonExportScan, Qt::LeftButton);
+        QTest::mouseClick(exporter.form().ButtonLocatieFisier, Qt::LeftButton);
+        exporter.hide();
+        QFile exported(path);
+        EXPECT_FALSE(exported.open(QIODevice::ReadOnly) && exported.readAll().contains(",D1,"));
+        viewer.reject();
+    }
+
+    testServices().clear();
+    showViewer(QDate(2024, 5, 31), "BT", "B1"); // shown again, B1's
+    EXPECT_EQ(rows(viewer.dsDocPozMarfaTM, {"id_tranz", "nr_doc"}), QStringList{QStringLiteral("b1|B1")});
+    EXPECT_TRUE(testServices().errors.isEmpty());
     viewer.reject();
 }
 

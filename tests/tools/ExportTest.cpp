@@ -12,7 +12,9 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <clocale>
 #include <csignal>
+#include <cstdio>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
@@ -71,6 +73,27 @@ const char *xlsxSql = R"(select * from (values
      date '1899-12-31', timestamp '1899-12-31 23:59:59.25', null),
     (4, 'hidden', null, 0, 0, true, null, null, null)
 ) as v(id, cod, "denumire ă", qty, big, flag, "dată", moment, note) order by id)";
+
+// The whole process under another locale, the C library's and Qt's default,
+// until the end of the scope.
+class ProcessLocale {
+public:
+    explicit ProcessLocale(const char *name) : previous_(std::setlocale(LC_ALL, nullptr))
+    {
+        found_ = std::setlocale(LC_ALL, name) != nullptr;
+        QLocale::setDefault(QLocale(QString::fromLatin1(name)));
+    }
+    ~ProcessLocale()
+    {
+        std::setlocale(LC_ALL, previous_.c_str());
+        QLocale::setDefault(QLocale::system());
+    }
+    bool found() const { return found_; }
+
+private:
+    std::string previous_;
+    bool found_ = false;
+};
 
 class ExportTest : public ::testing::Test {
 protected:
@@ -234,6 +257,31 @@ TEST_F(ExportTest, XlsxReadsBackWithTheKindsOfTheResultSet)
               R"(["d","1900-01-01T00:00:00","dd.mm.yyyy"],["d","1900-03-01T00:00:00","dd.mm.yyyy hh:mm:ss"],["s","LONGEST"]],)"
               R"([["n",3],null,["s","_x0041_x0042_ SKU_x0041\r\u0001)" "\uFFFF" R"("],["s","-Infinity"],null,null,["s","1899-12-31"],["s","1899-12-31T23:59:59.250000"],null]],)"
               R"("sheets":["Sheet1"]})");
+}
+
+TEST_F(ExportTest, XlsxHoldsTheSameValuesUnderEveryLocale)
+{
+    ResultSet values(&dm.conTez, QStringLiteral("select 0.5::float8 as half, 1234567.5::float8 as more, "
+                                                "date '2024-02-29' as day, timestamp '2024-02-29 13:45:10' as moment, "
+                                                "true as flag, null::float8 as nothing"));
+    values.open();
+    // A decimal comma and day-first dates, then a decimal point and month-first dates.
+    for (const auto &[name, half] : {std::pair{"ro_RO.UTF-8", "0,5"}, {"en_US.UTF-8", "0.5"}}) {
+        SCOPED_TRACE(name);
+        const ProcessLocale locale(name);
+        ASSERT_TRUE(locale.found()) << "scripts/setup generates it";
+        char printed[8];
+        std::snprintf(printed, sizeof printed, "%g", 0.5);
+        ASSERT_STREQ(printed, half); // the C library prints in it now
+
+        const QString path = folder.filePath(QString::fromLatin1(name) + QStringLiteral(".xlsx"));
+        exportAs("xlsx", path, &values);
+        EXPECT_EQ(readBackXlsx(path).toStdString(),
+                  R"({"bold":[true,true,true,true,true,true],"filter":"A1:F2","frozen":"A2","rows":[)"
+                  R"([["s","half"],["s","more"],["s","day"],["s","moment"],["s","flag"],["s","nothing"]],)"
+                  R"([["n",0.5],["n",1234567.5],["d","2024-02-29T00:00:00","dd.mm.yyyy"],)"
+                  R"(["d","2024-02-29T13:45:10","dd.mm.yyyy hh:mm:ss"],["b",true],null]],"sheets":["Sheet1"]})");
+    }
 }
 
 TEST_F(ExportTest, FailedXlsxLeavesNoFileNoScratchAndTheEarlierFileIntact)

@@ -1,10 +1,13 @@
 #include "data/Error.h"
+#include "data/TextForms.h"
 #include "support/TestServices.h"
 #include "ui/WmsApplication.h"
 
 #include <QPushButton>
 #include <QTest>
+#include <clocale>
 #include <gtest/gtest.h>
+#include <langinfo.h>
 
 using namespace wms;
 
@@ -52,4 +55,25 @@ TEST(Application, HandlerErrorIsShownAndTheWindowStays)
     EXPECT_TRUE(button.isVisible());
     QTest::mouseClick(&button, Qt::LeftButton); // and it still works
     EXPECT_EQ(testServices().errors.size(), 2);
+}
+
+// Every test runs with LC_ALL=ro_RO.UTF-8 (tests/CMakeLists.txt). Without that
+// locale generated the C library quietly falls back to C: this fails instead.
+TEST(Application, TheSuiteRunsUnderTheRomanianLocaleAndFilesGetTheCLibrarysNumbers)
+{
+    EXPECT_EQ(qEnvironmentVariable("LC_ALL").toStdString(), "ro_RO.UTF-8");
+    const locale_t fromEnvironment = newlocale(LC_ALL_MASK, "", nullptr);
+    ASSERT_NE(fromEnvironment, nullptr) << "ro_RO.UTF-8 is not generated: scripts/setup does it";
+    EXPECT_STREQ(nl_langinfo_l(RADIXCHAR, fromEnvironment), ",");
+    EXPECT_STREQ(nl_langinfo_l(D_FMT, fromEnvironment), "%d.%m.%Y");
+    freelocale(fromEnvironment);
+    EXPECT_STREQ(std::setlocale(LC_CTYPE, nullptr), "ro_RO.UTF-8");
+    EXPECT_STREQ(std::setlocale(LC_TIME, nullptr), "ro_RO.UTF-8");
+
+    // The application prints numbers as C does where a C library writes them
+    // into a file, and shows them to the user in Romanian.
+    EXPECT_STREQ(std::setlocale(LC_NUMERIC, nullptr), "C");
+    EXPECT_EQ(QLocale().name().toStdString(), "ro_RO");
+    EXPECT_EQ(formatFloat(1234567.5).toStdString(), "1234567,5");
+    EXPECT_EQ(formatDate(QDate(2024, 2, 29)).toStdString(), "29.02.2024");
 }
