@@ -151,7 +151,7 @@ int main(int argc, char **argv)
             rewrite.push_back(docListMs(browser.dsDoc.sql()));
         for (int round = 0; round < 3; ++round)
             given.push_back(docListMs(QString::fromUtf8(givenDocumentListSql)));
-        TwVeziScanari viewer(dm, services);
+        TwVeziScanari viewer(dm, services, settings);
         const PgResultHandle someDoc = dm.conTez.exec(QStringLiteral(
             "select data_doc::text, tip_doc, nr_doc from doc where data_doc = current_date - 1 and tip_doc = 'AVZ_C' limit 1"));
         const std::vector<PgParam> key{pgParam(FieldKind::Date, QDate::fromString(QString::fromUtf8(PQgetvalue(someDoc.get(), 0, 0)), Qt::ISODate)),

@@ -33,10 +33,10 @@ Program::Program(const wms::Settings &settings, wms::Services &services)
     wWmsXqAnalizaLivrari = create<TwWmsXqAnalizaLivrari>(*dmCon, services);
     wExportDataSet = create<TwExportDataSet>(*dmCon, services);
     mFilterDs = create<TmFilterDs>(*dmCon, services);
-    wVeziScanari = create<TwVeziScanari>(*dmCon, services);
+    wVeziScanari = create<TwVeziScanari>(*dmCon, services, settings);
     wDocumenteWMS->setPeers(*mProcList, *mFilterDs, *wVeziScanari, *wWmsXqAnalizaLivrari);
     wWmsXqAnalizaLivrari->setPeers(*mFilterDs, *wExportDataSet);
-    wVeziScanari->setPeers(*mFilterDs, *wExportDataSet);
+    wVeziScanari->setPeers(*mFilterDs, *wExportDataSet, *mProc);
 }
 
 // Members go in the reverse order of their declaration: windows first, the

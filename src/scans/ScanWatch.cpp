@@ -37,14 +37,24 @@ ScanWatch::ScanWatch(ResultSet &articles, ResultSet &scans, QObject *parent)
 
 ScanWatch::~ScanWatch() = default;
 
-void ScanWatch::start(const QDate &day, const QString &type, const QString &number)
+void ScanWatch::settle(const QDate &day, const QString &type, const QString &number, bool probeNow)
 {
     stop();
+    seen_.reset();
     probe_.setParam(QStringLiteral("pdata_doc"), day.isValid() ? QVariant(day) : QVariant());
     probe_.setParam(QStringLiteral("ptip_doc"), type);
     probe_.setParam(QStringLiteral("pnr_doc"), number);
+    if (!probeNow)
+        return;
+    probe_.close();
+    probe_.open();
+    seen_ = firstRow(probe_.table());
+}
+
+void ScanWatch::start()
+{
     timer_.start();
-    poll(); // what the lists just read are compared against
+    poll();
 }
 
 void ScanWatch::stop()
@@ -54,7 +64,6 @@ void ScanWatch::stop()
     probeRead_.reset();
     articlesRead_.reset();
     scansRead_.reset();
-    seen_.reset();
     fresh_.reset();
     troubled_ = false;
 }
@@ -81,11 +90,7 @@ void ScanWatch::probed()
         return report(e.message());
     }
     report({});
-    if (!seen_) {
-        seen_ = now;
-        return;
-    }
-    if (now == *seen_)
+    if (now == seen_)
         return;
     fresh_ = now;
     try {
@@ -125,5 +130,5 @@ void ScanWatch::report(const QString &problem)
         return onStatus({});
     const QTime next = QTime::currentTime().addMSecs(timer_.interval());
     onStatus(QStringLiteral("Legatura cu serverul s-a pierdut (%1); se reincearca la %2")
-                 .arg(problem, next.toString(QStringLiteral("HH:mm:ss"))));
+                 .arg(problem.section(QLatin1Char('\n'), 0, 0), next.toString(QStringLiteral("HH:mm:ss"))));
 }

@@ -25,9 +25,14 @@ public:
     void setIntervalSeconds(int seconds) { timer_.setInterval(seconds * 1000); }
     int intervalSeconds() const { return timer_.interval() / 1000; }
 
-    // Follows the document whose lists have just been read (the probe taken
-    // now is what later ones are compared with); stop() lets it go.
-    void start(const QDate &day, const QString &type, const QString &number);
+    // Before the lists of a document are read: its probe, taken now and
+    // waited for when asked (what the lists are about to show at least, for
+    // later probes to be compared with); else the first probe after start()
+    // reads the lists again, to be sure.
+    void settle(const QDate &day, const QString &type, const QString &number, bool probeNow);
+    // Polls the settled document every interval; stop() stops, and what a
+    // poll under way brings is not taken.
+    void start();
     void stop();
     bool isFollowing() const { return timer_.isActive(); }
 

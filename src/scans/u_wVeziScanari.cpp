@@ -4,19 +4,21 @@
 #include "data/ScanCoverage.h"
 #include "data/TextForms.h"
 #include "login/u_dmCon.h"
+#include "login/u_mProc.h"
 #include "tools/u_mFilterDs.h"
 #include "tools/u_wExportDataSet.h"
 #include "ui/FitToTexts.h"
 #include "ui/Handlers.h"
 #include "ui_u_wVeziScanari.h"
 
+#include <QHideEvent>
 #include <QResizeEvent>
 #include <QStyle>
 #include <QShowEvent>
 
 using namespace wms;
 
-TwVeziScanari::TwVeziScanari(TdmCon &dmCon, Services &, QWidget *parent)
+TwVeziScanari::TwVeziScanari(TdmCon &dmCon, Services &, const Settings &settings, QWidget *parent)
     : QDialog(parent),
       dsScanareStocDoc(&dmCon.conTez, QStringLiteral("select * from o_q_scanare_stoc_doc(:pdatadoc, :ptipdoc, :pnrdoc);"),
                        {field("data_doc", FieldKind::Date, false, true), textField("tip_doc", 7, false, true),
@@ -40,7 +42,9 @@ TwVeziScanari::TwVeziScanari(TdmCon &dmCon, Services &, QWidget *parent)
                        field("cant", FieldKind::Float, true), textField("emitent", 100, true),
                        textField("id_terminal", 50), textField("lot", 20), field("data_expirare", FieldKind::Date),
                        textField("articol", 200, true, true)}),
-      ui(std::make_unique<Ui::TwVeziScanari>())
+      ui(std::make_unique<Ui::TwVeziScanari>()),
+      settings_(settings),
+      watch_(dsScanareStocDoc, dsDocPozMarfaTM)
 {
     ui->setupUi(this);
     fitToTexts(this);
@@ -53,6 +57,9 @@ TwVeziScanari::TwVeziScanari(TdmCon &dmCon, Services &, QWidget *parent)
     dsDocPozMarfaTM.declareParam(QStringLiteral("pdata_doc"), FieldKind::Date);
     dsDocPozMarfaTM.declareParam(QStringLiteral("ptip_doc"), FieldKind::Text);
     dsDocPozMarfaTM.declareParam(QStringLiteral("pnr_doc"), FieldKind::Text);
+    // A refresh stays on the record the user was on, wherever new scans put it.
+    dsScanareStocDoc.setKeyFields({QStringLiteral("articol"), QStringLiteral("cod_bare")});
+    dsDocPozMarfaTM.setKeyFields({QStringLiteral("id_tranz"), QStringLiteral("articol")});
 
     LinkGridToDataSourceBindSourceDB12 = std::make_unique<GridLink>(
         ui->Grid3, &dsScanareStocDoc,
@@ -78,14 +85,26 @@ TwVeziScanari::TwVeziScanari(TdmCon &dmCon, Services &, QWidget *parent)
     connectHandler(ui->ButtonFilter, &QPushButton::clicked, this, &TwVeziScanari::ButtonFilterClick);
     connectHandler(ui->ButtonFilterScan, &QPushButton::clicked, this, &TwVeziScanari::ButtonFilterScanClick);
     connectHandler(ui->ButtonExportScan, &QPushButton::clicked, this, &TwVeziScanari::ButtonExportScanClick);
+
+    ui->CheckBoxUrmareste->setChecked(settings_.scans.follow);
+    connectHandler(ui->CheckBoxUrmareste, &QCheckBox::toggled, this, [this](bool on) {
+        follow();
+        settings_.remember(QStringLiteral("scans/follow"), on);
+    });
+    watch_.setIntervalSeconds(settings_.scans.refreshSeconds);
+    watch_.onRows = [this](Table articles, Table scans) {
+        runHandler([&] { takeScans(std::move(articles), std::move(scans)); });
+    };
+    watch_.onStatus = [this](const QString &problem) { ui->LabelUrmarire->setText(problem); };
 }
 
 TwVeziScanari::~TwVeziScanari() = default;
 
-void TwVeziScanari::setPeers(TmFilterDs &filter, TwExportDataSet &exporter)
+void TwVeziScanari::setPeers(TmFilterDs &filter, TwExportDataSet &exporter, TmProc &sounds)
 {
     mFilterDs_ = &filter;
     wExportDataSet_ = &exporter;
+    mProc_ = &sounds;
 }
 
 void TwVeziScanari::showEvent(QShowEvent *event)
@@ -93,6 +112,13 @@ void TwVeziScanari::showEvent(QShowEvent *event)
     QDialog::showEvent(event);
     if (!event->spontaneous())
         runHandler([this] { FormShow(); });
+}
+
+void TwVeziScanari::hideEvent(QHideEvent *event)
+{
+    QDialog::hideEvent(event);
+    if (!event->spontaneous())
+        watch_.stop(); // a hidden window reads nothing
 }
 
 // The upper grid keeps its height; the lower one grows with the window.
@@ -106,6 +132,7 @@ void TwVeziScanari::resizeEvent(QResizeEvent *event)
 
 void TwVeziScanari::FormShow()
 {
+    ui->LabelUrmarire->clear();
     ui->Edit1->setText(pDataDoc.isValid() ? formatDate(pDataDoc) : QString());
     ui->Edit2->setText(pTipDoc);
     ui->Edit3->setText(pNrDoc);
@@ -124,6 +151,7 @@ void TwVeziScanari::FormShow()
     dsDocPozMarfaTM.setParam(QStringLiteral("ptip_doc"), pTipDoc);
     dsDocPozMarfaTM.setParam(QStringLiteral("pnr_doc"), pNrDoc);
     ui->LabelAcoperire->hide(); // until this document's articles are in
+    watch_.settle(pDataDoc, pTipDoc, pNrDoc, ui->CheckBoxUrmareste->isChecked());
 
     dsScanareStocDoc.open();
     dsDocPozMarfaTM.open();
@@ -133,6 +161,35 @@ void TwVeziScanari::FormShow()
     else
         LinkGridToDataSourceBindSourceDB12->showColumn(1);
     showCoverage();
+    follow(); // only once both lists are this document's
+}
+
+void TwVeziScanari::follow()
+{
+    if (isVisible() && ui->CheckBoxUrmareste->isChecked() && dsScanareStocDoc.isOpen() && dsDocPozMarfaTM.isOpen())
+        watch_.start();
+    else
+        watch_.stop();
+}
+
+// New scans came: both lists take them as the user left the grids, and a
+// document that just turned complete, or an article just scanned over, is
+// heard.
+void TwVeziScanari::takeScans(Table articles, Table scans)
+{
+    LinkGridToDataSourceBindSourceDB12->keepViewAcross({QStringLiteral("articol"), QStringLiteral("cod_bare")},
+                                                      [&] { dsScanareStocDoc.refreshWith(std::move(articles)); });
+    LinkGridToDataSourceBindSourceDB2->keepViewAcross({QStringLiteral("id_tranz"), QStringLiteral("articol")},
+                                                     [&] { dsDocPozMarfaTM.refreshWith(std::move(scans)); });
+    const bool wasComplete = documentComplete_;
+    const QStringList wasOver = overArticles_;
+    showCoverage();
+    if (!mProc_)
+        return;
+    if (documentComplete_ && !wasComplete)
+        mProc_->tezPlay(QStringLiteral("beepGata.mp3"));
+    if (std::any_of(overArticles_.begin(), overArticles_.end(), [&](const QString &a) { return !wasOver.contains(a); }))
+        mProc_->tezPlay(QStringLiteral("beepERR.mp3"));
 }
 
 // Each article marked complete, short or over, and how many of the
@@ -142,6 +199,8 @@ void TwVeziScanari::showCoverage()
 {
     const bool blind = isBlindCount(pTipDoc);
     ui->LabelAcoperire->setVisible(!blind);
+    documentComplete_ = false;
+    overArticles_.clear();
     if (blind) {
         LinkGridToDataSourceBindSourceDB12->setRowMarks({});
         return;
@@ -173,13 +232,22 @@ void TwVeziScanari::showCoverage()
     // Of all the document's articles, whatever the filter shows.
     int articles = 0, complete = 0;
     const Column &expected = dsScanareStocDoc.table().column(expectedField);
+    const int articleField = dsScanareStocDoc.fieldIndex(QStringLiteral("articol"));
+    const int barcodeField = dsScanareStocDoc.fieldIndex(QStringLiteral("cod_bare"));
     for (uint32_t r = 0; r < dsScanareStocDoc.table().rowCount(); ++r) {
+        const Coverage coverage = coverageAt(r);
+        if (coverage == Coverage::Over)
+            overArticles_ << dsScanareStocDoc.table().column(articleField).value(r).toString() + QLatin1Char('|')
+                                 + dsScanareStocDoc.table().column(barcodeField).value(r).toString();
         if (expected.isNull(r) || expected.floatAt(r) <= 0)
             continue;
         ++articles;
-        complete += coverageAt(r) == Coverage::Complete ? 1 : 0;
+        complete += coverage == Coverage::Complete ? 1 : 0;
     }
-    ui->LabelAcoperire->setText(coverageSummary(complete, articles));
+    documentComplete_ = articles > 0 && complete == articles && overArticles_.isEmpty();
+    ui->LabelAcoperire->setText(documentComplete_ ? coverageSummary(complete, articles) + QStringLiteral(": document complet")
+                                                  : coverageSummary(complete, articles));
+    ui->LabelAcoperire->setStyleSheet(documentComplete_ ? QStringLiteral("color: #2E7D32; font-weight: bold;") : QString());
 }
 
 void TwVeziScanari::ButtonFilterClick()

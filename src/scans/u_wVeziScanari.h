@@ -1,6 +1,8 @@
 #pragma once
 
 #include "data/ResultSet.h"
+#include "scans/ScanWatch.h"
+#include "ui/Settings.h"
 #include "ui/GridLink.h"
 
 #include <QDate>
@@ -9,6 +11,7 @@
 
 class TdmCon;
 class TmFilterDs;
+class TmProc;
 class TwExportDataSet;
 namespace wms {
 class Services;
@@ -18,14 +21,15 @@ class TwVeziScanari;
 }
 
 // One document's articles with their expected and scanned quantities, and its
-// scan transactions. Shown modally over the document browser.
+// scan transactions. Shown modally over the document browser; while shown,
+// and unless the user turned it off, it follows the scanning as it goes on.
 class TwVeziScanari : public QDialog {
     Q_OBJECT
 public:
-    TwVeziScanari(TdmCon &dmCon, wms::Services &services, QWidget *parent = nullptr);
+    TwVeziScanari(TdmCon &dmCon, wms::Services &services, const wms::Settings &settings, QWidget *parent = nullptr);
     ~TwVeziScanari() override;
 
-    void setPeers(TmFilterDs &filter, TwExportDataSet &exporter);
+    void setPeers(TmFilterDs &filter, TwExportDataSet &exporter, TmProc &sounds);
     Ui::TwVeziScanari &form() { return *ui; }
 
     // The document key, set by the caller before every showing.
@@ -40,6 +44,7 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
 private:
@@ -48,8 +53,16 @@ private:
     void ButtonFilterScanClick();
     void ButtonExportScanClick();
     void showCoverage();
+    void follow();
+    void takeScans(wms::Table articles, wms::Table scans);
 
     std::unique_ptr<Ui::TwVeziScanari> ui;
     TmFilterDs *mFilterDs_ = nullptr;
     TwExportDataSet *wExportDataSet_ = nullptr;
+    TmProc *mProc_ = nullptr;
+    const wms::Settings settings_;
+    ScanWatch watch_;
+    // What the last showing or refresh found, to tell what a new scan changed.
+    bool documentComplete_ = false;
+    QStringList overArticles_;
 };

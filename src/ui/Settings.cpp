@@ -62,7 +62,24 @@ Settings Settings::load(const QString &path)
     s.report.order = oneOf(QStringLiteral("report/order"), {"articol", "locatie"}) == QLatin1String("locatie")
                          ? ReportSettings::Order::Location
                          : ReportSettings::Order::Article;
+    bool secondsOk = true;
+    s.scans.follow = ini.value(QStringLiteral("scans/follow"), true).toBool();
+    s.scans.refreshSeconds = ini.value(QStringLiteral("scans/refreshSeconds"), 5).toInt(&secondsOk);
+    if (!secondsOk || s.scans.refreshSeconds < 1)
+        throw Error(QStringLiteral("The setting scans/refreshSeconds is \"%1\" in %2; it must be a whole number of seconds, "
+                                   "at least 1")
+                        .arg(ini.value(QStringLiteral("scans/refreshSeconds")).toString(), path));
+    s.file = path;
     return s;
+}
+
+void Settings::remember(const QString &key, const QVariant &value) const
+{
+    QSettings ini(file, QSettings::IniFormat);
+    ini.setValue(key, value);
+    ini.sync();
+    if (ini.status() != QSettings::NoError)
+        throw Error(QStringLiteral("The setting %1 could not be kept in %2").arg(key, file));
 }
 
 } // namespace wms

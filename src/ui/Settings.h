@@ -3,6 +3,7 @@
 #include "data/PgConnection.h"
 
 #include <QString>
+#include <QVariant>
 
 namespace wms {
 
@@ -12,6 +13,12 @@ struct ReportSettings {
     enum class Order { Article, Location };
     bool barcodes = false;        // report/barcodes: each line's code also drawn as a barcode
     Order order = Order::Article; // report/order: articol, or locatie for the walk along the shelves
+};
+
+// How the scan viewer follows the scanning.
+struct ScanViewerSettings {
+    bool follow = true;     // scans/follow: the lists refresh themselves while shown
+    int refreshSeconds = 5; // scans/refreshSeconds: how often they look for new scans
 };
 
 // The program's settings, from an INI file at the per-user config location
@@ -25,10 +32,14 @@ struct Settings {
     QString initialUser;          // glUser before any login
     QString initialUserPassword;  // glUserPass before any login
     ReportSettings report;        // the picking list
+    ScanViewerSettings scans;     // the scan viewer
+    QString file;                 // where they were read from, and where a choice is remembered
 
     static QString path();
     // Throws Error when a setting has a value the program refuses.
     static Settings load(const QString &path = Settings::path());
+    // Keeps a choice the user made in the file; throws Error when it cannot.
+    void remember(const QString &key, const QVariant &value) const;
 };
 
 } // namespace wms

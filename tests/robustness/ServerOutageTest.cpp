@@ -226,3 +226,37 @@ TEST(ServerOutage, EveryWindowFollowsItsRowsAgainOnceTheServerIsBack)
     EXPECT_EQ(errors(), 2) << testServices().errors.join(QLatin1Char('|')).toStdString();
     filter.hide();
 }
+
+TEST(ServerOutage, TheScanViewerSaysTheLinkIsLostWithoutABoxAndFollowsAgainOnceBack)
+{
+    OwnServer server;
+    Connection company = companyWithTwoInventories(server);
+    company.exec(QStringLiteral("insert into doc_poz_marfa_tm (id_tranz, data_doc, tip_doc, nr_doc, cod_bare, cant, emitent) "
+                                "values ('t1', '2024-05-10', 'Inv', '2', '111', 1, 'ana')"));
+    Settings settings = outageSettings(server);
+    settings.scans.refreshSeconds = 1;
+    testServices().clear();
+    Program program(settings, testServices());
+    actAsLoggedIn(program, QStringLiteral("PL1"));
+    TwVeziScanari &viewer = *program.wVeziScanari;
+    viewer.pDataDoc = QDate(2024, 5, 10);
+    viewer.pTipDoc = QStringLiteral("Inv");
+    viewer.pNrDoc = QStringLiteral("2");
+    viewer.open();
+    ASSERT_EQ(viewer.dsDocPozMarfaTM.recordCount(), 1);
+    QLabel *status = viewer.form().LabelUrmarire;
+
+    server.stop();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return status->text().startsWith(QLatin1String("Legatura cu serverul s-a pierdut")); }, 5000))
+        << status->text().toStdString();
+    EXPECT_TRUE(status->text().contains(QLatin1String("se reincearca la"))) << status->text().toStdString();
+    EXPECT_TRUE(testServices().errors.isEmpty()) << testServices().errors.join(QLatin1Char('|')).toStdString();
+
+    server.start();
+    company.exec(QStringLiteral("insert into doc_poz_marfa_tm (id_tranz, data_doc, tip_doc, nr_doc, cod_bare, cant, emitent) "
+                                "values ('t2', '2024-05-10', 'Inv', '2', '111', 1, 'ana')"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return viewer.dsDocPozMarfaTM.recordCount() == 2; }, 5000));
+    EXPECT_TRUE(status->text().isEmpty()) << status->text().toStdString();
+    EXPECT_TRUE(testServices().errors.isEmpty()) << testServices().errors.join(QLatin1Char('|')).toStdString();
+    viewer.reject();
+}

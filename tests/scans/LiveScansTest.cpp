@@ -1,0 +1,204 @@
+// The scan viewer following the scanning while it is shown, against the real
+// server: scans inserted there, as the handhelds do.
+#include "app/Program.h"
+#include "login/u_mProc.h"
+#include "scans/u_wVeziScanari.h"
+#include "support/TestDb.h"
+#include "support/TestServices.h"
+#include "ui/Settings.h"
+#include "ui_u_wVeziScanari.h"
+
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace wms;
+
+namespace {
+
+class LiveScansTest : public ::testing::Test {
+protected:
+    LiveScansTest()
+    {
+        QLocale::setDefault(QLocale(QLocale::Romanian, QLocale::Romania));
+        actAsLoggedIn(program, QStringLiteral("PL1"));
+        testServices().home = home.path();
+        for (const char *sound : {"beepGata.mp3", "beepERR.mp3"}) {
+            QFile file(home.filePath(QLatin1String(sound)));
+            EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        }
+    }
+    ~LiveScansTest() override
+    {
+        viewer.reject();
+        QLocale::setDefault(QLocale::system());
+        testServices().home.clear();
+    }
+
+    static Settings followingEverySecond(const ScratchDatabase &db, const QString &file)
+    {
+        Settings s = companySettings(db);
+        s.scans.refreshSeconds = 1;
+        s.file = file;
+        return s;
+    }
+
+    void show(const QDate &day, const char *type, const char *number)
+    {
+        viewer.pDataDoc = day;
+        viewer.pTipDoc = QString::fromLatin1(type);
+        viewer.pNrDoc = QString::fromLatin1(number);
+        viewer.open();
+    }
+
+    void scan(const char *id, const char *doc, const char *type, const char *barcode, double quantity)
+    {
+        db.exec(QStringLiteral("insert into doc_poz_marfa_tm (id_tranz, data_doc, tip_doc, nr_doc, cod_bare, cant, emitent) "
+                               "values ('%1', '%2', '%3', '%4', '%5', %6, 'ana')")
+                    .arg(QLatin1String(id), QLatin1String(doc == QLatin1String("N1") ? "2024-05-01" : "2024-05-10"),
+                         QLatin1String(type), QLatin1String(doc), QLatin1String(barcode))
+                    .arg(quantity));
+    }
+
+    // Reads of the document's lines on the server: the article list reads
+    // them, the probe does not.
+    qint64 lineReads()
+    {
+        qint64 seen = -1;
+        for (QDeadlineTimer until(3000); !until.hasExpired(); QTest::qWait(100)) { // statistics arrive a moment late
+            const qint64 now = db.exec(QStringLiteral("select coalesce(sum(seq_scan + coalesce(idx_scan, 0)), 0) "
+                                                      "from pg_stat_user_tables where relname = 'doc_poz'"))
+                                   .toLongLong();
+            if (std::exchange(seen, now) == now)
+                break;
+        }
+        return seen;
+    }
+
+    // The sounds played, in order.
+    QStringList played() const
+    {
+        QStringList names;
+        for (const QList<QVariant> &call : plays)
+            if (const QUrl url = call.at(0).toUrl(); !url.isEmpty())
+                names << url.fileName();
+        return names;
+    }
+
+    QTemporaryDir home;
+    bool clockStarted = testServices().startAt(QDateTime(QDate(2024, 5, 17), QTime(9, 0)));
+    ScratchDatabase db{testFile(QStringLiteral("scans/scans.sql"))};
+    Program program{followingEverySecond(db, home.filePath(QStringLiteral("wWmsXQ.ini"))), testServices()};
+    TwVeziScanari &viewer = *program.wVeziScanari;
+    Ui::TwVeziScanari &form = viewer.form();
+    QSignalSpy plays{&program.mProc->MediaPlayer1, &QMediaPlayer::sourceChanged};
+};
+
+} // namespace
+
+TEST_F(LiveScansTest, ANewScanAppearsWithTheUsersPlaceInBothGridsKept)
+{
+    show(QDate(2024, 5, 10), "AVZ_C", "D1");
+    ASSERT_TRUE(form.CheckBoxUrmareste->isChecked());
+    viewer.dsDocPozMarfaTM.setFilter(QStringLiteral("emitent = 'ana'"));
+    viewer.dsDocPozMarfaTM.setFiltered(true);
+    ASSERT_EQ(viewer.dsDocPozMarfaTM.recordCount(), 4); // s01, s03, s05 twice
+    viewer.dsDocPozMarfaTM.moveTo(2);                    // s05 of Suc
+    QItemSelectionModel *selection = form.Grid2->selectionModel();
+    selection->select(form.Grid2->model()->index(0, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    const auto selectedScans = [&] {
+        QStringList ids;
+        for (const QModelIndex &row : selection->selectedRows())
+            ids << viewer.dsDocPozMarfaTM.displayText(row.row(), viewer.dsDocPozMarfaTM.fieldIndex(QStringLiteral("id_tranz")));
+        ids.sort();
+        return ids;
+    };
+    ASSERT_EQ(selectedScans(), QStringList({"s01", "s05"})); // the current row and the one added
+    viewer.dsScanareStocDoc.moveTo(2); // Lapte
+    form.Edit3->setFocus();
+
+    scan("s00", "D1", "AVZ_C", "111", 3); // Apa, before all the others
+    QElapsedTimer waited;
+    waited.start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return viewer.dsDocPozMarfaTM.recordCount() == 5; }, 2500));
+    EXPECT_LT(waited.elapsed(), 2000 + 500); // the interval and a second, give or take a poll under way
+
+    EXPECT_EQ(viewer.dsDocPozMarfaTM.filter(), QStringLiteral("emitent = 'ana'"));
+    EXPECT_EQ(viewer.dsDocPozMarfaTM.value(QStringLiteral("id_tranz")).toString(), QStringLiteral("s05"));
+    EXPECT_EQ(viewer.dsDocPozMarfaTM.value(QStringLiteral("articol")).toString(), QStringLiteral("Suc"));
+    EXPECT_EQ(selectedScans(), QStringList({"s01", "s05"}));
+    EXPECT_EQ(viewer.dsScanareStocDoc.value(QStringLiteral("articol")).toString(), QStringLiteral("Lapte"));
+    EXPECT_EQ(viewer.dsScanareStocDoc.value(QStringLiteral("cant_scanata")).toDouble(), 5);
+    EXPECT_EQ(form.LabelAcoperire->text(), QStringLiteral("2 din 3 articole complete")); // Apa 10 of 10 now
+    EXPECT_EQ(QApplication::focusWidget(), form.Edit3);
+    EXPECT_TRUE(testServices().errors.isEmpty()) << testServices().errors.join(QLatin1Char('|')).toStdString();
+}
+
+TEST_F(LiveScansTest, NothingIsReadAgainWhileNothingChangesNorWhileHidden)
+{
+    show(QDate(2024, 5, 10), "AVZ_C", "D1");
+    const qint64 before = lineReads();
+    QTest::qWait(3500); // three polls
+    EXPECT_EQ(lineReads(), before);
+
+    scan("s10", "D1", "AVZ_C", "222", 1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return viewer.dsDocPozMarfaTM.recordCount() == 7; }, 2500));
+    const qint64 afterScan = lineReads();
+    EXPECT_GT(afterScan, before);
+
+    // Turned off, and remembered so; then on again, and the window hidden.
+    form.CheckBoxUrmareste->click();
+    EXPECT_FALSE(Settings::load(home.filePath(QStringLiteral("wWmsXQ.ini"))).scans.follow);
+    scan("s11", "D1", "AVZ_C", "222", 1);
+    QTest::qWait(2000);
+    EXPECT_EQ(viewer.dsDocPozMarfaTM.recordCount(), 7);
+    form.CheckBoxUrmareste->click();
+    EXPECT_TRUE(Settings::load(home.filePath(QStringLiteral("wWmsXQ.ini"))).scans.follow);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return viewer.dsDocPozMarfaTM.recordCount() == 8; }, 2500));
+    viewer.reject();
+    const qint64 hidden = lineReads();
+    scan("s12", "D1", "AVZ_C", "222", 1);
+    QTest::qWait(2000);
+    EXPECT_EQ(lineReads(), hidden);
+    EXPECT_TRUE(testServices().errors.isEmpty()) << testServices().errors.join(QLatin1Char('|')).toStdString();
+}
+
+TEST_F(LiveScansTest, TheDocumentTurningCompleteOrAnArticleGoingOverIsHeardOnceButNeverForABlindCount)
+{
+    db.exec(QStringLiteral("insert into doc (data_doc, tip_doc, nr_doc, magazie_sursa, data_stoc) values "
+                           "('2024-05-10', 'AVZ_C', 'L1', 'M1', '2024-05-10 08:00'); "
+                           "insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, cant) values "
+                           "('2024-05-10', 'AVZ_C', 'L1', 1, 'Apa', 2), ('2024-05-10', 'AVZ_C', 'L1', 2, 'Lapte', 1)"));
+    scan("l1", "L1", "AVZ_C", "111", 2);
+    show(QDate(2024, 5, 10), "AVZ_C", "L1");
+    EXPECT_EQ(form.LabelAcoperire->text(), QStringLiteral("1 din 2 articole complete"));
+    const auto scansShown = [&](int count) {
+        return QTest::qWaitFor([&] { return viewer.dsDocPozMarfaTM.recordCount() == count; }, 2500);
+    };
+
+    scan("l2", "L1", "AVZ_C", "222", 1); // the last article complete
+    ASSERT_TRUE(scansShown(2));
+    EXPECT_EQ(form.LabelAcoperire->text(), QStringLiteral("2 din 2 articole complete: document complet"));
+    QTest::qWait(1500);
+    EXPECT_EQ(played(), QStringList{QStringLiteral("beepGata.mp3")});
+
+    scan("l3", "L1", "AVZ_C", "222", 1); // Lapte over
+    ASSERT_TRUE(scansShown(3));
+    scan("l4", "L1", "AVZ_C", "333", 1); // Suc and Suc promo, which the note does not hold; Lapte still over
+    ASSERT_TRUE(scansShown(5));
+    QTest::qWait(1500);
+    EXPECT_EQ(played(), QStringList({"beepGata.mp3", "beepERR.mp3", "beepERR.mp3"}));
+    EXPECT_EQ(form.LabelAcoperire->text(), QStringLiteral("1 din 2 articole complete"));
+    viewer.reject();
+
+    plays.clear();
+    show(QDate(2024, 5, 1), "NIR", "N1"); // 3 of Apa expected: 3 scanned already
+    scan("n3", "N1", "NIR", "111", 1);
+    ASSERT_TRUE(scansShown(3));
+    QTest::qWait(1500);
+    EXPECT_TRUE(played().isEmpty()) << played().join(QLatin1Char(',')).toStdString();
+    EXPECT_FALSE(form.LabelAcoperire->isVisible());
+    EXPECT_TRUE(testServices().errors.isEmpty()) << testServices().errors.join(QLatin1Char('|')).toStdString();
+}
