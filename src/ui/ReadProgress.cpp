@@ -74,7 +74,10 @@ void ReadProgress::wait(BackgroundRead &read)
     connect(dialog, &QProgressDialog::canceled, &loop, cancel);
     connect(dialog, &QDialog::rejected, &loop, cancel); // Esc and the close box
     QTimer tick;
-    connect(&tick, &QTimer::timeout, &loop, [&] { dialog->setLabelText(progressText(what, read.rowsRead())); });
+    connect(&tick, &QTimer::timeout, &loop, [&] {
+        if (dialog)
+            dialog->setLabelText(progressText(what, read.rowsRead()));
+    });
     tick.start(refreshMs);
     dialog->show();
     dialog->activateWindow(); // the keyboard's, for Esc
