@@ -163,6 +163,19 @@ int main(int argc, char **argv)
                     "scan viewer articles %.1f ms, scans %.1f ms\n",
                     median(given), median(rewrite), articles, scans);
 
+        // 5. A grid over the rows: first paint, then the end.
+        analysis.resize(1208, 518);
+        t.restart();
+        analysis.show();
+        analysis.grab();
+        const double firstPaint = ms(t);
+        t.restart();
+        analysis.form().Grid1->scrollToBottom();
+        analysis.grab();
+        const double toEnd = ms(t);
+        std::printf("5. grid of %d rows: first paint %.0f ms, scroll to the end %.0f ms\n", ds.recordCount(), firstPaint,
+                    toEnd);
+
         // 6. The scan viewer following its document: one idle poll (the probe
         // finds nothing new) beside a full refresh of both lists.
         ResultSet probe(&dm.conTez, QString::fromUtf8(ScanWatch::probeSql));
@@ -209,19 +222,6 @@ int main(int argc, char **argv)
         std::printf("6. scan viewer, idle poll: server %.2f ms, UI thread %.3f ms (medians of 21); "
                     "full refresh of both lists: server %.1f ms, %.1f ms waited\n",
                     median(probeServer), median(pollUi), articles + scans, median(fullRefresh));
-
-        // 5. A grid over the rows: first paint, then the end.
-        analysis.resize(1208, 518);
-        t.restart();
-        analysis.show();
-        analysis.grab();
-        const double firstPaint = ms(t);
-        t.restart();
-        analysis.form().Grid1->scrollToBottom();
-        analysis.grab();
-        const double toEnd = ms(t);
-        std::printf("5. grid of %d rows: first paint %.0f ms, scroll to the end %.0f ms\n", ds.recordCount(), firstPaint,
-                    toEnd);
     } catch (const Error &e) {
         std::fprintf(stderr, "app_bench: %s\n", e.what());
         return 1;
