@@ -1,7 +1,7 @@
 #include "data/Export.h"
 
 #include "data/Error.h"
-
+#include "data/Utf8.h"
 #include "data/WholeFile.h"
 #include "data/XlsxParts.h"
 
@@ -111,23 +111,12 @@ void appendJsonText(std::string &out, std::string_view text)
     out += '"';
 }
 
-std::string utf8(const QString &s) { return s.toUtf8().toStdString(); }
+// A field's name as the files spell it.
+std::string nameOf(const Table &t, int column) { return t.fields()[size_t(column)].name.toUtf8().toStdString(); }
 
 [[noreturn]] void cannotWrite(const QString &path, const QString &why)
 {
     throw Error(QStringLiteral("Cannot write %1: %2").arg(path, why));
-}
-
-// Excel counts a cell's characters in UTF-16 units.
-size_t utf16Length(std::string_view utf8Text)
-{
-    size_t units = 0;
-    for (char ch : utf8Text) {
-        const auto u = static_cast<unsigned char>(ch);
-        units += (u & 0xC0) != 0x80; // a code point starts
-        units += u >= 0xF0;          // beyond the BMP: a surrogate pair
-    }
-    return units;
 }
 
 // A text as a cell holds it. Excel reads "_xHHHH_" as the UTF-16 unit HHHH:
@@ -233,7 +222,7 @@ void writeCsv(const DataSet &ds, const QString &path)
     for (int c = 0; c < columns; ++c) {
         if (c > 0)
             out += ',';
-        appendCsvText(out, utf8(t.fields()[size_t(c)].name), false);
+        appendCsvText(out, nameOf(t, c), false);
     }
     out += "\r\n";
     const int rows = ds.recordCount();
@@ -265,7 +254,7 @@ void writeJson(const DataSet &ds, const QString &path)
     std::vector<std::string> keys;
     for (int c = 0; c < columns; ++c) {
         std::string key;
-        appendJsonText(key, utf8(t.fields()[size_t(c)].name));
+        appendJsonText(key, nameOf(t, c));
         keys.push_back(key + ':');
     }
     BlockWriter w(path);
@@ -345,7 +334,7 @@ void writeXlsx(const DataSet &ds, const QString &path)
         if (isDateKind(kind)) // wide enough that a date does not show as ####
             check(worksheet_set_column(sheet, lxw_col_t(c), lxw_col_t(c), kind == FieldKind::Date ? 11 : 19, nullptr));
         text.clear();
-        appendXlsxText(text, utf8(t.fields()[size_t(c)].name));
+        appendXlsxText(text, nameOf(t, c));
         writeText(0, lxw_col_t(c), bold);
     }
     if (columns > 0) {
@@ -395,7 +384,7 @@ void writeXlsx(const DataSet &ds, const QString &path)
             case FieldKind::Text:
             case FieldKind::LongText: {
                 const std::string_view v = col.textAt(r);
-                if (v.size() > xlsxCellTextMax && utf16Length(v) > xlsxCellTextMax)
+                if (v.size() > xlsxCellTextMax && utf8::utf16Length(v) > xlsxCellTextMax)
                     cannotWrite(path, QStringLiteral("the text of field %1 in row %2 is longer than the %3 characters "
                                                      "a cell holds (csv and json keep it whole)")
                                           .arg(t.fields()[size_t(c)].name)

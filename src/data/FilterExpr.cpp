@@ -2,6 +2,7 @@
 
 #include "data/Error.h"
 #include "data/TextForms.h"
+#include "data/Utf8.h"
 
 #include <cstring>
 
@@ -326,14 +327,6 @@ private:
 
 // ---- binding and evaluation ---------------------------------------------
 
-bool isAscii(std::string_view s)
-{
-    for (char c : s)
-        if (static_cast<unsigned char>(c) >= 0x80)
-            return false;
-    return true;
-}
-
 char lower(char c) { return (c >= 'A' && c <= 'Z') ? char(c + 32) : c; }
 
 // Code points of a UTF-8 text (at most limit of them), case-folded when
@@ -342,25 +335,7 @@ void decode(std::string_view s, bool fold, std::u32string &out, size_t limit = s
 {
     out.clear();
     for (size_t i = 0; i < s.size() && out.size() < limit;) {
-        const auto b = static_cast<unsigned char>(s[i]);
-        char32_t cp;
-        int extra;
-        if (b < 0x80) {
-            cp = b;
-            extra = 0;
-        } else if (b >= 0xF0) {
-            cp = b & 0x07;
-            extra = 3;
-        } else if (b >= 0xE0) {
-            cp = b & 0x0F;
-            extra = 2;
-        } else {
-            cp = b & 0x1F;
-            extra = 1;
-        }
-        ++i;
-        for (; extra > 0 && i < s.size(); --extra, ++i)
-            cp = (cp << 6) | (static_cast<unsigned char>(s[i]) & 0x3F);
+        const char32_t cp = utf8::next(s, i);
         out.push_back(fold ? QChar::toCaseFolded(cp) : cp);
     }
 }
@@ -379,7 +354,7 @@ public:
     TextValue(const QString &text, bool ci)
         : ci_(ci), folded_(decoded(text, ci)), utf8_(text.toUtf8().toStdString())
     {
-        ascii_ = isAscii(utf8_);
+        ascii_ = utf8::isAscii(utf8_);
         if (ci_)
             for (char &c : utf8_)
                 c = lower(c);
@@ -392,7 +367,7 @@ public:
             const int c = std::memcmp(v.data(), utf8_.data(), std::min(v.size(), utf8_.size()));
             return c != 0 ? c : (v.size() < utf8_.size() ? -1 : v.size() > utf8_.size() ? 1 : 0);
         }
-        if (ascii_ && isAscii(v)) {
+        if (ascii_ && utf8::isAscii(v)) {
             const size_t n = std::min(v.size(), utf8_.size());
             for (size_t i = 0; i < n; ++i) {
                 const char a = lower(v[i]), b = utf8_[i];
