@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/FilterExpr.h"
+#include "data/filter/FilterExpr.h"
 #include "data/Table.h"
 
 #include <QObject>

@@ -1,0 +1,14 @@
+#include "data/filter/TextValue.h"
+
+namespace wms::filter {
+
+TextValue::TextValue(const QString &text, bool ci)
+    : ci_(ci), folded_(decoded(text, ci)), utf8_(text.toUtf8().toStdString())
+{
+    ascii_ = utf8::isAscii(utf8_);
+    if (ci_)
+        for (char &c : utf8_)
+            c = lower(c);
+}
+
+} // namespace wms::filter
