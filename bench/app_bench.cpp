@@ -9,7 +9,7 @@
 // Needs scripts/bench (WMSXQ_TEST_PORT, WMSXQ_TEST_PASSFILE, WMSXQ_BENCH_DB).
 #include "BenchServer.h"
 #include "data/Error.h"
-#include "data/Export.h"
+#include "data/export/Export.h"
 #include "documents/GivenDocumentListSql.h"
 #include "documents/u_wDocumenteWMS.h"
 #include "login/u_dmCon.h"
