@@ -1,4 +1,5 @@
 #include "app/Program.h"
+#include "config/Settings.h"
 #include "documents/u_mProcList.h"
 #include "documents/u_wDocumenteWMS.h"
 #include "login/u_dmCon.h"
@@ -7,7 +8,6 @@
 #include "support/TestDb.h"
 #include "support/TestServices.h"
 #include "tools/u_mFilterDs.h"
-#include "ui/Settings.h"
 #include "ui_u_wDocumenteWMS.h"
 
 #include <QDir>

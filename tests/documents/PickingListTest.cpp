@@ -1,9 +1,9 @@
+#include "config/Settings.h"
 #include "data/Error.h"
 #include "documents/u_mProcList.h"
 #include "login/u_dmCon.h"
 #include "support/TestDb.h"
 #include "support/TestServices.h"
-#include "ui/Settings.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,5 @@
 #include "app/Program.h"
+#include "config/Settings.h"
 #include "login/u_dmCon.h"
 #include "login/u_mLogin.h"
 #include "login/u_mProc.h"
@@ -6,7 +7,6 @@
 #include "support/HttpsServer.h"
 #include "support/TestDb.h"
 #include "support/TestServices.h"
-#include "ui/Settings.h"
 #include "ui_u_mLogin.h"
 
 #include <QCoreApplication>

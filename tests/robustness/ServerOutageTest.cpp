@@ -1,3 +1,4 @@
+#include "config/Settings.h"
 #include "data/Error.h"
 #include "app/Program.h"
 #include "documents/u_wDocumenteWMS.h"
@@ -9,7 +10,6 @@
 #include "login/u_dmCon.h"
 #include "support/TestDb.h"
 #include "support/TestServices.h"
-#include "ui/Settings.h"
 #include "ui_u_wDocumenteWMS.h"
 
 #include <QProcess>

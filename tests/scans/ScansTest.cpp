@@ -1,4 +1,5 @@
 #include "app/Program.h"
+#include "config/Settings.h"
 #include "login/u_dmCon.h"
 #include "scans/u_wVeziScanari.h"
 #include "scans/u_wWmsXqAnalizaLivrari.h"
@@ -7,7 +8,6 @@
 #include "support/TestServices.h"
 #include "tools/u_mFilterDs.h"
 #include "tools/u_wExportDataSet.h"
-#include "ui/Settings.h"
 #include "ui_u_wExportDataSet.h"
 #include "ui_u_wVeziScanari.h"
 #include "ui_u_wWmsXqAnalizaLivrari.h"

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "config/Settings.h"
 #include "data/PgConnection.h"
-#include "ui/Settings.h"
 
 #include <QString>
 

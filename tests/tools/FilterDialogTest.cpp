@@ -1,4 +1,5 @@
 #include "app/Program.h"
+#include "config/Settings.h"
 #include "documents/u_wDocumenteWMS.h"
 #include "login/u_dmCon.h"
 #include "scans/u_wVeziScanari.h"
@@ -7,7 +8,6 @@
 #include "support/TestServices.h"
 #include "tools/u_mFilterDs.h"
 #include "tools/u_wExportDataSet.h"
-#include "ui/Settings.h"
 #include "ui_u_mFilterDs.h"
 #include "ui_u_wDocumenteWMS.h"
 #include "ui_u_wVeziScanari.h"
