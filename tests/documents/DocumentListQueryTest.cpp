@@ -6,6 +6,7 @@
 #include "data/SqlParams.h"
 #include "login/u_dmCon.h"
 #include "support/TestDb.h"
+#include "support/TestProgram.h"
 #include "support/TestServices.h"
 
 #include <QHash>

@@ -3,6 +3,7 @@
 #include "documents/u_mProcList.h"
 #include "login/u_dmCon.h"
 #include "support/TestDb.h"
+#include "support/TestProgram.h"
 #include "support/TestServices.h"
 
 #include <QDir>

@@ -6,6 +6,7 @@
 #include "data/Error.h"
 #include "support/HttpsServer.h"
 #include "support/TestDb.h"
+#include "support/TestProgram.h"
 #include "support/TestServices.h"
 #include "ui_u_mLogin.h"
 

@@ -9,6 +9,7 @@
 #include "support/EventProbe.h"
 #include "login/u_dmCon.h"
 #include "support/TestDb.h"
+#include "support/TestProgram.h"
 #include "support/TestServices.h"
 #include "ui_u_wDocumenteWMS.h"
 

@@ -1,6 +1,7 @@
 #include "config/Settings.h"
 #include "data/ResultSet.h"
 #include "support/TestDb.h"
+#include "support/TestProgram.h"
 #include "support/TestServices.h"
 #include "tools/u_wExportDataSet.h"
 #include "login/u_dmCon.h"
