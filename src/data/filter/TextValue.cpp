@@ -11,4 +11,11 @@ TextValue::TextValue(const QString &text, bool ci)
             c = lower(c);
 }
 
+int TextValue::compareFolded(std::string_view v) const
+{
+    thread_local std::u32string buffer;
+    decode(v, true, buffer);
+    return buffer.compare(folded_);
+}
+
 } // namespace wms::filter

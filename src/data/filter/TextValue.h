@@ -8,7 +8,7 @@
 namespace wms::filter {
 
 // A text a column's texts are compared with, prepared once for the fast
-// ASCII path. compare runs once per row: it stays inline.
+// ASCII path. compare runs once per row: its byte-wise paths stay inline.
 class TextValue {
 public:
     TextValue(const QString &text, bool ci);
@@ -29,12 +29,13 @@ public:
             }
             return v.size() < utf8_.size() ? -1 : v.size() > utf8_.size() ? 1 : 0;
         }
-        thread_local std::u32string buffer;
-        decode(v, true, buffer);
-        return buffer.compare(folded_);
+        return compareFolded(v);
     }
 
 private:
+    // Beyond ASCII: decodes and folds every character, a call anyway, so out of line.
+    int compareFolded(std::string_view v) const;
+
     bool ci_;
     std::u32string folded_;
     std::string utf8_; // lower-cased when ci_
