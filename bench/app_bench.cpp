@@ -8,8 +8,9 @@
 //   6. the scan viewer's idle poll beside a full refresh of its two lists.
 // Needs scripts/bench (WMSXQ_TEST_PORT, WMSXQ_TEST_PASSFILE, WMSXQ_BENCH_DB).
 #include "BenchServer.h"
+#include "config/Settings.h"
 #include "data/Error.h"
-#include "data/Export.h"
+#include "data/export/Export.h"
 #include "documents/GivenDocumentListSql.h"
 #include "documents/u_wDocumenteWMS.h"
 #include "login/u_dmCon.h"
@@ -17,7 +18,6 @@
 #include "scans/u_wVeziScanari.h"
 #include "scans/u_wWmsXqAnalizaLivrari.h"
 #include "ui/Services.h"
-#include "ui/Settings.h"
 #include "ui_u_wWmsXqAnalizaLivrari.h"
 
 #include <QApplication>

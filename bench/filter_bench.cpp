@@ -1,6 +1,6 @@
 // The local filter over 1,000,000 rows in memory: the work of one keystroke
 // in the filter dialog.
-#include "data/FilterExpr.h"
+#include "data/filter/FilterExpr.h"
 
 #include <QLocale>
 #include <benchmark/benchmark.h>

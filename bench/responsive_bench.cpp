@@ -4,11 +4,11 @@
 // beside the same open blocking the window as it did before. Needs
 // scripts/bench (WMSXQ_TEST_PORT, WMSXQ_TEST_PASSFILE, WMSXQ_BENCH_DB).
 #include "BenchServer.h"
+#include "config/Settings.h"
 #include "data/Error.h"
 #include "login/u_dmCon.h"
 #include "scans/u_wWmsXqAnalizaLivrari.h"
 #include "ui/Services.h"
-#include "ui/Settings.h"
 #include "ui_u_wWmsXqAnalizaLivrari.h"
 
 #include <QApplication>

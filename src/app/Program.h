@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/Settings.h"
+#include "config/Settings.h"
 
 #include <QStringList>
 #include <memory>

@@ -1,8 +1,8 @@
 #include "app/Program.h"
 #include "app/u_wMenuWMS.h"
+#include "config/Settings.h"
 #include "data/Error.h"
 #include "ui/Services.h"
-#include "ui/Settings.h"
 #include "ui/WmsApplication.h"
 
 #include <cstdio>

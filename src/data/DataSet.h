@@ -1,7 +1,7 @@
 #pragma once
 
-#include "data/FilterExpr.h"
 #include "data/Table.h"
+#include "data/filter/FilterExpr.h"
 
 #include <QObject>
 #include <QPointer>

@@ -1,5 +1,7 @@
 #include "data/RowOrder.h"
 
+#include "data/Utf8.h"
+
 #include <QCollator>
 #include <algorithm>
 #include <array>
@@ -53,19 +55,6 @@ bool hasLetterContractions(const QLocale &locale)
     }
 }
 
-// The next code point of UTF-8 text; advances i.
-char32_t nextCodePoint(std::string_view s, size_t &i)
-{
-    const auto b = static_cast<unsigned char>(s[i++]);
-    if (b < 0x80)
-        return b;
-    int extra = b >= 0xF0 ? 3 : b >= 0xE0 ? 2 : 1;
-    char32_t c = b & (0x3F >> extra);
-    for (; extra > 0 && i < s.size(); --extra)
-        c = (c << 6) | (static_cast<unsigned char>(s[i++]) & 0x3F);
-    return c;
-}
-
 QString qstring(std::string_view s) { return QString::fromUtf8(s.data(), qsizetype(s.size())); }
 
 // Texts through the collator: one sort key per row (none without a value).
@@ -97,7 +86,7 @@ public:
                     ++i;
                     continue;
                 }
-                const char32_t c = nextCodePoint(t, i);
+                const char32_t c = utf8::next(t, i);
                 if (c >= simpleLimit || !simpleCharacter(c))
                     return false;
                 present[c] = true;
@@ -157,7 +146,7 @@ private:
             ++pos;
             return rank_[b];
         }
-        return rank_[nextCodePoint(text, pos)];
+        return rank_[utf8::next(text, pos)];
     }
 
     std::array<uint8_t, simpleLimit> rank_{};
@@ -247,7 +236,7 @@ void sortRows(std::vector<uint32_t> &rows, const Column &column, Qt::SortOrder o
                     ++n;
                 common = n;
             }
-            while (common > 0 && common < first.size() && (static_cast<unsigned char>(first[common]) & 0xC0) == 0x80)
+            while (common > 0 && common < first.size() && utf8::isContinuation(first[common]))
                 --common; // not inside a character
             for (Item &it : items) {
                 const std::string_view t = column.textAt(values[it.pos]);

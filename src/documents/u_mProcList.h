@@ -1,7 +1,7 @@
 #pragma once
 
+#include "config/Settings.h"
 #include "data/ResultSet.h"
-#include "ui/Settings.h"
 
 #include <QDate>
 #include <QWidget>

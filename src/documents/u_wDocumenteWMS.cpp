@@ -1,9 +1,9 @@
 #include "documents/u_wDocumenteWMS.h"
 
-#include "data/DocumentTypes.h"
 #include "data/Error.h"
 #include "documents/u_mProcList.h"
 #include "login/u_dmCon.h"
+#include "rules/DocumentTypes.h"
 #include "scans/u_wVeziScanari.h"
 #include "scans/u_wWmsXqAnalizaLivrari.h"
 #include "tools/u_mFilterDs.h"

@@ -1,7 +1,7 @@
 #include "login/u_dmCon.h"
 
+#include "config/Settings.h"
 #include "data/SqlParams.h"
-#include "ui/Settings.h"
 
 using namespace wms;
 

@@ -1,7 +1,7 @@
 #include "scans/u_wVeziScanari.h"
 
-#include "data/DocumentTypes.h"
-#include "data/ScanCoverage.h"
+#include "rules/DocumentTypes.h"
+#include "rules/ScanCoverage.h"
 #include "data/TextForms.h"
 #include "login/u_dmCon.h"
 #include "login/u_mProc.h"

@@ -1,7 +1,7 @@
 #include "tools/u_wExportDataSet.h"
 
 #include "data/Error.h"
-#include "data/Export.h"
+#include "data/export/Export.h"
 #include "ui/FitToTexts.h"
 #include "ui/Handlers.h"
 #include "ui/Services.h"

@@ -1,6 +1,6 @@
 #include "data/DataSet.h"
 #include "data/Error.h"
-#include "data/FilterExpr.h"
+#include "data/filter/FilterExpr.h"
 
 #include <gtest/gtest.h>
 

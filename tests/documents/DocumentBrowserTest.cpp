@@ -1,13 +1,14 @@
 #include "app/Program.h"
+#include "config/Settings.h"
 #include "documents/u_mProcList.h"
 #include "documents/u_wDocumenteWMS.h"
 #include "login/u_dmCon.h"
 #include "scans/u_wVeziScanari.h"
 #include "scans/u_wWmsXqAnalizaLivrari.h"
 #include "support/TestDb.h"
+#include "support/TestProgram.h"
 #include "support/TestServices.h"
 #include "tools/u_mFilterDs.h"
-#include "ui/Settings.h"
 #include "ui_u_wDocumenteWMS.h"
 
 #include <QDir>

@@ -1,12 +1,13 @@
 // The document list's query, as the program runs it, against the text it was
 // given: same columns, same rows in the same order, every value and NULL alike.
+#include "config/Settings.h"
 #include "documents/GivenDocumentListSql.h"
 #include "documents/u_wDocumenteWMS.h"
 #include "data/SqlParams.h"
 #include "login/u_dmCon.h"
 #include "support/TestDb.h"
+#include "support/TestProgram.h"
 #include "support/TestServices.h"
-#include "ui/Settings.h"
 
 #include <QHash>
 #include <algorithm>

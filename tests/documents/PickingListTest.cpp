@@ -1,9 +1,10 @@
+#include "config/Settings.h"
 #include "data/Error.h"
 #include "documents/u_mProcList.h"
 #include "login/u_dmCon.h"
 #include "support/TestDb.h"
+#include "support/TestProgram.h"
 #include "support/TestServices.h"
-#include "ui/Settings.h"
 
 #include <QDir>
 #include <QFile>

@@ -8,6 +8,7 @@
 #include "tools/u_mFilterDs.h"
 #include "support/EventProbe.h"
 #include "support/TestDb.h"
+#include "support/TestProgram.h"
 #include "support/TestServices.h"
 #include "ui_u_wDocumenteWMS.h"
 

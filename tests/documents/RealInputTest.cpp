@@ -4,6 +4,7 @@
 #include "documents/u_wDocumenteWMS.h"
 #include "support/EventProbe.h"
 #include "support/TestDb.h"
+#include "support/TestProgram.h"
 #include "support/TestServices.h"
 #include "tools/u_mFilterDs.h"
 #include "ui_u_mFilterDs.h"

@@ -2,6 +2,7 @@
 #include "login/u_dmCon.h"
 #include "data/Error.h"
 #include "support/TestDb.h"
+#include "support/TestProgram.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,13 @@
 #include "app/Program.h"
+#include "config/Settings.h"
 #include "login/u_dmCon.h"
 #include "login/u_mLogin.h"
 #include "login/u_mProc.h"
 #include "data/Error.h"
 #include "support/HttpsServer.h"
 #include "support/TestDb.h"
+#include "support/TestProgram.h"
 #include "support/TestServices.h"
-#include "ui/Settings.h"
 #include "ui_u_mLogin.h"
 
 #include <QCoreApplication>

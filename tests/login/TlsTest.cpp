@@ -1,8 +1,8 @@
+#include "config/Settings.h"
 #include "data/Error.h"
 #include "data/PgConnection.h"
 #include "login/u_dmCon.h"
 #include "support/TestDb.h"
-#include "ui/Settings.h"
 
 #include <QMap>
 #include <QProcess>

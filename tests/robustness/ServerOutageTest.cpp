@@ -1,3 +1,4 @@
+#include "config/Settings.h"
 #include "data/Error.h"
 #include "app/Program.h"
 #include "documents/u_wDocumenteWMS.h"
@@ -8,8 +9,8 @@
 #include "support/EventProbe.h"
 #include "login/u_dmCon.h"
 #include "support/TestDb.h"
+#include "support/TestProgram.h"
 #include "support/TestServices.h"
-#include "ui/Settings.h"
 #include "ui_u_wDocumenteWMS.h"
 
 #include <QProcess>

@@ -1,8 +1,6 @@
 #include "support/TestDb.h"
 
-#include "app/Program.h"
 #include "data/Error.h"
-#include "login/u_dmCon.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -73,29 +71,6 @@ ScratchDatabase::~ScratchDatabase()
 }
 
 QString ScratchDatabase::exec(const QString &sql) { return firstValue(connection_, sql); }
-
-wms::Settings companySettings(const ScratchDatabase &db)
-{
-    wms::Settings s = wms::Settings::load(QStringLiteral("/nonexistent/wWmsXQ.ini"));
-    s.conTez = db.settings();
-    return s;
-}
-
-wms::Settings loginSettings(const ScratchDatabase &db)
-{
-    wms::Settings s = companySettings(db);
-    s.conTezMob = db.settings();
-    s.conTezMob.sslMode = QStringLiteral("disable");
-    s.conTez.host = QStringLiteral("192.0.2.1");
-    s.conTez.database = QStringLiteral("tez1");
-    return s;
-}
-
-void actAsLoggedIn(Program &program, const QString &workPoint)
-{
-    program.dmCon->secureConnections();
-    program.dmCon->glEuPL = workPoint;
-}
 
 QString testFile(const QString &relativePath)
 {

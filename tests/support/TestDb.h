@@ -1,7 +1,6 @@
 #pragma once
 
 #include "data/PgConnection.h"
-#include "ui/Settings.h"
 
 #include <QString>
 
@@ -30,19 +29,6 @@ private:
     QString name_;
     wms::Connection connection_;
 };
-
-// The program's settings with the company connection on this database.
-wms::Settings companySettings(const ScratchDatabase &db);
-
-// The settings a login starts from when this database is both the registry
-// and the company: the registry without SSL, as the menu leaves it, and the
-// company connection at its built-in address, which a login repoints.
-wms::Settings loginSettings(const ScratchDatabase &db);
-
-class Program;
-// What a login leaves behind for the windows: SSL required on the
-// connections and the user's work point.
-void actAsLoggedIn(Program &program, const QString &workPoint);
 
 // A file under tests/ (fixtures beside the tests that use them).
 QString testFile(const QString &relativePath);

@@ -1,8 +1,9 @@
+#include "config/Settings.h"
 #include "data/ResultSet.h"
 #include "support/TestDb.h"
+#include "support/TestProgram.h"
 #include "support/TestServices.h"
 #include "tools/u_wExportDataSet.h"
-#include "ui/Settings.h"
 #include "login/u_dmCon.h"
 #include "ui_u_wExportDataSet.h"
 

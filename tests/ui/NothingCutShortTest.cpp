@@ -5,6 +5,7 @@
 #include "scans/u_wVeziScanari.h"
 #include "scans/u_wWmsXqAnalizaLivrari.h"
 #include "support/TestDb.h"
+#include "support/TestProgram.h"
 #include "support/TestServices.h"
 #include "tools/u_mFilterDs.h"
 #include "tools/u_wExportDataSet.h"

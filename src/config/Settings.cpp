@@ -1,4 +1,4 @@
-#include "ui/Settings.h"
+#include "config/Settings.h"
 
 #include "data/Error.h"
 

@@ -1,4 +1,4 @@
-#include "data/XlsxParts.h"
+#include "data/export/XlsxParts.h"
 
 #include <QtEndian>
 #include <algorithm>

@@ -9,8 +9,10 @@
 
 namespace wms {
 
-struct FilterNode;
+namespace filter {
+struct Node;
 struct BoundNode;
+} // namespace filter
 
 // A filter bound to a table's fields: names resolved and literals converted
 // to the fields' kinds, so that evaluating it looks nothing up and cannot fail.
@@ -25,7 +27,7 @@ public:
 private:
     friend class FilterExpr;
 
-    std::shared_ptr<const BoundNode> root_; // none: every row passes
+    std::shared_ptr<const filter::BoundNode> root_; // none: every row passes
     FieldDefs fields_;
     bool caseInsensitive_ = false;
     QLocale locale_;
@@ -55,7 +57,7 @@ public:
     BoundFilter bind(const FieldDefs &fields, bool caseInsensitive, const QLocale &locale = QLocale()) const;
 
 private:
-    std::shared_ptr<const FilterNode> root_;
+    std::shared_ptr<const filter::Node> root_;
 };
 
 } // namespace wms

@@ -1,17 +1,18 @@
-#include "data/Export.h"
+#include "data/export/Export.h"
 
 #include "data/Error.h"
-
+#include "data/Utf8.h"
 #include "data/WholeFile.h"
-#include "data/XlsxParts.h"
+#include "data/export/PlainValues.h"
+#include "data/export/XlsxParts.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-#include <charconv>
 #include <cctype>
 #include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <locale.h>
 #include <memory>
@@ -22,112 +23,9 @@ namespace wms {
 
 namespace {
 
-// Output in large blocks through a file that appears only when whole.
-class BlockWriter {
-public:
-    explicit BlockWriter(const QString &path) : file_(path) { buffer_.reserve(blockSize + 4096); }
-    std::string &buffer() { return buffer_; }
-    void maybeFlush()
-    {
-        if (buffer_.size() >= blockSize)
-            flush();
-    }
-    void commit()
-    {
-        flush();
-        file_.commit();
-    }
-
-private:
-    static constexpr size_t blockSize = 1 << 20;
-    void flush()
-    {
-        file_.write(buffer_.data(), qint64(buffer_.size()));
-        buffer_.clear();
-    }
-
-    WholeFile file_;
-    std::string buffer_;
-};
-
-void appendNumber(std::string &out, auto value)
-{
-    char digits[32];
-    const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
-    out.append(digits, end);
-}
-
-// The value of one cell in its plain form (not for texts).
-void appendPlain(std::string &out, const Column &c, size_t row)
-{
-    switch (c.kind()) {
-    case FieldKind::Integer: appendNumber(out, c.int32At(row)); break;
-    case FieldKind::BigInt: appendNumber(out, c.int64At(row)); break;
-    case FieldKind::Float: appendNumber(out, c.floatAt(row)); break;
-    case FieldKind::Boolean: out += c.boolAt(row) ? "true" : "false"; break;
-    case FieldKind::Date: appendDateText(out, c.int32At(row)); break;
-    case FieldKind::DateTime: appendDateTimeText(out, c.int64At(row), 'T'); break;
-    case FieldKind::Text:
-    case FieldKind::LongText: break;
-    }
-}
-
-void appendCsvText(std::string &out, std::string_view text, bool alwaysQuote)
-{
-    if (!alwaysQuote && text.find_first_of(",\"\r\n") == std::string_view::npos) {
-        out += text;
-        return;
-    }
-    out += '"';
-    for (char ch : text) {
-        if (ch == '"')
-            out += '"';
-        out += ch;
-    }
-    out += '"';
-}
-
-void appendJsonText(std::string &out, std::string_view text)
-{
-    out += '"';
-    for (char ch : text) {
-        const auto u = static_cast<unsigned char>(ch);
-        switch (ch) {
-        case '"': out += "\\\""; break;
-        case '\\': out += "\\\\"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\t': out += "\\t"; break;
-        default:
-            if (u < 0x20) {
-                char escaped[8];
-                std::snprintf(escaped, sizeof escaped, "\\u%04x", u);
-                out += escaped;
-            } else {
-                out += ch;
-            }
-        }
-    }
-    out += '"';
-}
-
-std::string utf8(const QString &s) { return s.toUtf8().toStdString(); }
-
 [[noreturn]] void cannotWrite(const QString &path, const QString &why)
 {
     throw Error(QStringLiteral("Cannot write %1: %2").arg(path, why));
-}
-
-// Excel counts a cell's characters in UTF-16 units.
-size_t utf16Length(std::string_view utf8Text)
-{
-    size_t units = 0;
-    for (char ch : utf8Text) {
-        const auto u = static_cast<unsigned char>(ch);
-        units += (u & 0xC0) != 0x80; // a code point starts
-        units += u >= 0xF0;          // beyond the BMP: a surrogate pair
-    }
-    return units;
 }
 
 // A text as a cell holds it. Excel reads "_xHHHH_" as the UTF-16 unit HHHH:
@@ -224,81 +122,6 @@ std::optional<lxw_datetime> xlsxDateTime(int64_t micros)
 
 } // namespace
 
-void writeCsv(const DataSet &ds, const QString &path)
-{
-    const Table &t = ds.table();
-    const int columns = t.columnCount();
-    BlockWriter w(path);
-    std::string &out = w.buffer();
-    for (int c = 0; c < columns; ++c) {
-        if (c > 0)
-            out += ',';
-        appendCsvText(out, utf8(t.fields()[size_t(c)].name), false);
-    }
-    out += "\r\n";
-    const int rows = ds.recordCount();
-    for (int row = 0; row < rows; ++row) {
-        const uint32_t r = ds.tableRow(row);
-        for (int c = 0; c < columns; ++c) {
-            if (c > 0)
-                out += ',';
-            const Column &col = t.column(c);
-            if (col.isNull(r))
-                continue;
-            if (isTextKind(col.kind())) {
-                const auto text = col.textAt(r);
-                appendCsvText(out, text, text.empty()); // "" tells an empty text from no value
-            } else {
-                appendPlain(out, col, r);
-            }
-        }
-        out += "\r\n";
-        w.maybeFlush();
-    }
-    w.commit();
-}
-
-void writeJson(const DataSet &ds, const QString &path)
-{
-    const Table &t = ds.table();
-    const int columns = t.columnCount();
-    std::vector<std::string> keys;
-    for (int c = 0; c < columns; ++c) {
-        std::string key;
-        appendJsonText(key, utf8(t.fields()[size_t(c)].name));
-        keys.push_back(key + ':');
-    }
-    BlockWriter w(path);
-    std::string &out = w.buffer();
-    out += '[';
-    const int rows = ds.recordCount();
-    for (int row = 0; row < rows; ++row) {
-        const uint32_t r = ds.tableRow(row);
-        out += row == 0 ? "\n{" : ",\n{";
-        for (int c = 0; c < columns; ++c) {
-            if (c > 0)
-                out += ',';
-            out += keys[size_t(c)];
-            const Column &col = t.column(c);
-            if (col.isNull(r) || (col.kind() == FieldKind::Float && !std::isfinite(col.floatAt(r)))) {
-                out += "null"; // JSON has no NaN or infinity
-            } else if (isTextKind(col.kind())) {
-                appendJsonText(out, col.textAt(r));
-            } else if (isDateKind(col.kind())) {
-                out += '"';
-                appendPlain(out, col, r);
-                out += '"';
-            } else {
-                appendPlain(out, col, r);
-            }
-        }
-        out += '}';
-        w.maybeFlush();
-    }
-    out += "\n]\n";
-    w.commit();
-}
-
 void writeXlsx(const DataSet &ds, const QString &path)
 {
     const Table &t = ds.table();
@@ -345,7 +168,7 @@ void writeXlsx(const DataSet &ds, const QString &path)
         if (isDateKind(kind)) // wide enough that a date does not show as ####
             check(worksheet_set_column(sheet, lxw_col_t(c), lxw_col_t(c), kind == FieldKind::Date ? 11 : 19, nullptr));
         text.clear();
-        appendXlsxText(text, utf8(t.fields()[size_t(c)].name));
+        appendXlsxText(text, nameOf(t, c));
         writeText(0, lxw_col_t(c), bold);
     }
     if (columns > 0) {
@@ -395,7 +218,7 @@ void writeXlsx(const DataSet &ds, const QString &path)
             case FieldKind::Text:
             case FieldKind::LongText: {
                 const std::string_view v = col.textAt(r);
-                if (v.size() > xlsxCellTextMax && utf16Length(v) > xlsxCellTextMax)
+                if (v.size() > xlsxCellTextMax && utf8::utf16Length(v) > xlsxCellTextMax)
                     cannotWrite(path, QStringLiteral("the text of field %1 in row %2 is longer than the %3 characters "
                                                      "a cell holds (csv and json keep it whole)")
                                           .arg(t.fields()[size_t(c)].name)

@@ -1,0 +1,79 @@
+#include "data/export/BlockWriter.h"
+#include "data/export/Export.h"
+#include "data/export/PlainValues.h"
+
+#include <cmath>
+#include <cstdio>
+
+namespace wms {
+
+namespace {
+
+void appendJsonText(std::string &out, std::string_view text)
+{
+    out += '"';
+    for (char ch : text) {
+        const auto u = static_cast<unsigned char>(ch);
+        switch (ch) {
+        case '"': out += "\\\""; break;
+        case '\\': out += "\\\\"; break;
+        case '\n': out += "\\n"; break;
+        case '\r': out += "\\r"; break;
+        case '\t': out += "\\t"; break;
+        default:
+            if (u < 0x20) {
+                char escaped[8];
+                std::snprintf(escaped, sizeof escaped, "\\u%04x", u);
+                out += escaped;
+            } else {
+                out += ch;
+            }
+        }
+    }
+    out += '"';
+}
+
+} // namespace
+
+void writeJson(const DataSet &ds, const QString &path)
+{
+    const Table &t = ds.table();
+    const int columns = t.columnCount();
+    std::vector<std::string> keys;
+    for (int c = 0; c < columns; ++c) {
+        std::string key;
+        appendJsonText(key, nameOf(t, c));
+        keys.push_back(key + ':');
+    }
+    BlockWriter w(path);
+    std::string &out = w.buffer();
+    out += '[';
+    const int rows = ds.recordCount();
+    for (int row = 0; row < rows; ++row) {
+        const uint32_t r = ds.tableRow(row);
+        out += row == 0 ? "\n{" : ",\n{";
+        for (int c = 0; c < columns; ++c) {
+            if (c > 0)
+                out += ',';
+            out += keys[size_t(c)];
+            const Column &col = t.column(c);
+            if (col.isNull(r) || (col.kind() == FieldKind::Float && !std::isfinite(col.floatAt(r)))) {
+                out += "null"; // JSON has no NaN or infinity
+            } else if (isTextKind(col.kind())) {
+                appendJsonText(out, col.textAt(r));
+            } else if (isDateKind(col.kind())) {
+                out += '"';
+                appendPlain(out, col, r);
+                out += '"';
+            } else {
+                appendPlain(out, col, r);
+            }
+        }
+        out += '}';
+        w.maybeFlush();
+    }
+    out += "\n]\n";
+    w.commit();
+}
+
+} // namespace wms

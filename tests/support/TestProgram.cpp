@@ -1,0 +1,27 @@
+#include "support/TestProgram.h"
+
+#include "app/Program.h"
+#include "login/u_dmCon.h"
+
+wms::Settings companySettings(const ScratchDatabase &db)
+{
+    wms::Settings s = wms::Settings::load(QStringLiteral("/nonexistent/wWmsXQ.ini"));
+    s.conTez = db.settings();
+    return s;
+}
+
+wms::Settings loginSettings(const ScratchDatabase &db)
+{
+    wms::Settings s = companySettings(db);
+    s.conTezMob = db.settings();
+    s.conTezMob.sslMode = QStringLiteral("disable");
+    s.conTez.host = QStringLiteral("192.0.2.1");
+    s.conTez.database = QStringLiteral("tez1");
+    return s;
+}
+
+void actAsLoggedIn(Program &program, const QString &workPoint)
+{
+    program.dmCon->secureConnections();
+    program.dmCon->glEuPL = workPoint;
+}
