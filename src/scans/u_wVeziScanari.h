@@ -1,8 +1,8 @@
 #pragma once
 
+#include "config/Settings.h"
 #include "data/ResultSet.h"
 #include "scans/ScanWatch.h"
-#include "ui/Settings.h"
 #include "ui/GridLink.h"
 
 #include <QDate>

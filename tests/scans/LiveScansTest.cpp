@@ -1,11 +1,12 @@
 // The scan viewer following the scanning while it is shown, against the real
 // server: scans inserted there, as the handhelds do.
 #include "app/Program.h"
+#include "config/Settings.h"
 #include "login/u_mProc.h"
 #include "scans/u_wVeziScanari.h"
 #include "support/TestDb.h"
+#include "support/TestProgram.h"
 #include "support/TestServices.h"
-#include "ui/Settings.h"
 #include "ui_u_wVeziScanari.h"
 
 #include <QFile>
