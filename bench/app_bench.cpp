@@ -11,10 +11,10 @@
 #include "config/Settings.h"
 #include "data/Error.h"
 #include "data/export/Export.h"
+#include "documents/DocumentQueries.h"
 #include "documents/GivenDocumentListSql.h"
-#include "documents/u_wDocumenteWMS.h"
 #include "login/u_dmCon.h"
-#include "scans/ScanWatch.h"
+#include "scans/ScanQueries.h"
 #include "scans/u_wVeziScanari.h"
 #include "scans/u_wWmsXqAnalizaLivrari.h"
 #include "ui/Services.h"
@@ -137,7 +137,6 @@ int main(int argc, char **argv)
         // five times, median, then the given text three times (after it, since
         // its reads of whole tables push the program's pages out of the caches,
         // which nothing the program runs does); then the scan viewer's two queries.
-        TwDocumenteWMS browser(dm, services);
         const auto docListMs = [&](const QString &sql) {
             const TranslatedSql t = translateNamedParameters(sql);
             std::vector<PgParam> params;
@@ -148,7 +147,7 @@ int main(int argc, char **argv)
         };
         std::vector<double> given, rewrite;
         for (int round = 0; round < 5; ++round)
-            rewrite.push_back(docListMs(browser.dsDoc.sql()));
+            rewrite.push_back(docListMs(QString::fromUtf8(documentListSql)));
         for (int round = 0; round < 3; ++round)
             given.push_back(docListMs(QString::fromUtf8(givenDocumentListSql)));
         TwVeziScanari viewer(dm, services, settings);
@@ -157,8 +156,8 @@ int main(int argc, char **argv)
         const std::vector<PgParam> key{pgParam(FieldKind::Date, QDate::fromString(QString::fromUtf8(PQgetvalue(someDoc.get(), 0, 0)), Qt::ISODate)),
                                        pgParam(FieldKind::Text, QString::fromUtf8(PQgetvalue(someDoc.get(), 0, 1))),
                                        pgParam(FieldKind::Text, QString::fromUtf8(PQgetvalue(someDoc.get(), 0, 2)))};
-        const double articles = executionMs(dm.conTez, translateNamedParameters(viewer.dsScanareStocDoc.sql()).sql, key);
-        const double scans = executionMs(dm.conTez, translateNamedParameters(viewer.dsDocPozMarfaTM.sql()).sql, key);
+        const double articles = executionMs(dm.conTez, translateNamedParameters(QString::fromUtf8(articleCoverageSql)).sql, key);
+        const double scans = executionMs(dm.conTez, translateNamedParameters(QString::fromUtf8(documentScansSql)).sql, key);
         std::printf("4. server time: document list (3 days) given text %.1f ms, program's %.1f ms; "
                     "scan viewer articles %.1f ms, scans %.1f ms\n",
                     median(given), median(rewrite), articles, scans);
@@ -178,7 +177,7 @@ int main(int argc, char **argv)
 
         // 6. The scan viewer following its document: one idle poll (the probe
         // finds nothing new) beside a full refresh of both lists.
-        ResultSet probe(&dm.conTez, QString::fromUtf8(ScanWatch::probeSql));
+        ResultSet probe(&dm.conTez, QString::fromUtf8(scanProbeSql));
         const char *keyNames[] = {"pdata_doc", "ptip_doc", "pnr_doc"};
         for (ResultSet *ds : {&probe, &viewer.dsDocPozMarfaTM})
             for (int i = 0; i < 3; ++i)

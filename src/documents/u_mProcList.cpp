@@ -3,6 +3,7 @@
 #include "data/Error.h"
 #include "data/WholeFile.h"
 #include "data/TextForms.h"
+#include "documents/DocumentQueries.h"
 #include "login/u_dmCon.h"
 #include "ui_u_mProcList.h"
 
@@ -14,39 +15,6 @@ using namespace wms;
 
 namespace {
 
-const char *printDocSql = R"(select doc.data_doc,
-       doc.tip_doc,
-       doc.nr_doc,
-       doc.partener,
-       doc.partener_punct_lucru,
-
-       doc_poz.scv,
-       doc_poz.articol,
-       doc_poz.cant,
-       doc_poz.um,
-
-       articol.cod_bare,
-       articol.cod_art,
-
-       partener.cod_partener as cod_producator,
-
-       view_magazie_articol_locatie_agg.locatie_agg
-
-from doc left outer join doc_poz on doc.data_doc = doc_poz.data_doc
-                                and doc.tip_doc  = doc_poz.tip_doc
-                                and doc.nr_doc   = doc_poz.nr_doc
-         left outer join articol on doc_poz.articol = articol.articol
-         left outer join partener on articol.producator = partener.partener
-         left outer join view_magazie_articol_locatie_agg on doc.magazie_sursa = view_magazie_articol_locatie_agg.magazie
-                                                         and doc_poz.articol   = view_magazie_articol_locatie_agg.articol
-where doc.data_doc = :pDataDoc
-  and doc.tip_doc  = :pTipDoc
-  and doc.nr_doc   = :pNrDoc
-  and articol.da_nu_stocabil
-order by doc_poz.articol,
-         doc_poz.scv
-;
-)";
 
 const char *headPiece =
     "<!DOCTYPE html><html><head><style>@media print {  footer {    position: fixed;    bottom: 0;  }}table  "
@@ -151,13 +119,7 @@ int naturalCompare(QStringView a, QStringView b)
 
 TmProcList::TmProcList(TdmCon &dmCon, Services &, const ReportSettings &layout, QWidget *parent)
     : QWidget(parent),
-      dsPrintDoc(&dmCon.conTez, QString::fromUtf8(printDocSql),
-                 {field("data_doc", FieldKind::Date, true), textField("tip_doc", 7, true),
-                  textField("nr_doc", 15, true), textField("partener", 100), textField("partener_punct_lucru", 50),
-                  field("scv", FieldKind::Integer, false, true), textField("articol", 200, true, true),
-                  field("cant", FieldKind::Float, false, true), textField("um", 5, true, true),
-                  textField("cod_bare", 20, false, true), textField("cod_producator", 20, false, true),
-                  textField("cod_art", 20, false, true), field("locatie_agg", FieldKind::LongText, false, true)}),
+      dsPrintDoc(&dmCon.conTez, QString::fromUtf8(pickingListSql), pickingListFields()),
       ui(std::make_unique<Ui::TmProcList>()),
       layout_(layout)
 {

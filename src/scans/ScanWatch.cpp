@@ -1,17 +1,12 @@
 #include "scans/ScanWatch.h"
 
 #include "data/Error.h"
+#include "scans/ScanQueries.h"
 
 #include <QTime>
 
 using namespace wms;
 
-// The latest moment tells a scan that replaced another, the sum a quantity corrected.
-const char *const ScanWatch::probeSql = "select count(*) as scanari, max(data_ora) as ultima, sum(cant) as cant\n"
-                       "from doc_poz_marfa_tm\n"
-                       "where data_doc = :pdata_doc\n"
-                       "  and tip_doc  = :ptip_doc\n"
-                       "  and nr_doc   = :pnr_doc\n";
 
 namespace {
 
@@ -26,7 +21,7 @@ QVariantList firstRow(const Table &table)
 } // namespace
 
 ScanWatch::ScanWatch(ResultSet &articles, ResultSet &scans, QObject *parent)
-    : QObject(parent), articles_(articles), scans_(scans), probe_(scans.connection(), QString::fromUtf8(probeSql))
+    : QObject(parent), articles_(articles), scans_(scans), probe_(scans.connection(), QString::fromUtf8(scanProbeSql))
 {
     probe_.declareParam(QStringLiteral("pdata_doc"), FieldKind::Date);
     probe_.declareParam(QStringLiteral("ptip_doc"), FieldKind::Text);
@@ -37,13 +32,13 @@ ScanWatch::ScanWatch(ResultSet &articles, ResultSet &scans, QObject *parent)
 
 ScanWatch::~ScanWatch() = default;
 
-void ScanWatch::settle(const QDate &day, const QString &type, const QString &number, bool probeNow)
+void ScanWatch::settle(const DocumentKey &document, bool probeNow)
 {
     stop();
     seen_.reset();
-    probe_.setParam(QStringLiteral("pdata_doc"), day.isValid() ? QVariant(day) : QVariant());
-    probe_.setParam(QStringLiteral("ptip_doc"), type);
-    probe_.setParam(QStringLiteral("pnr_doc"), number);
+    probe_.setParam(QStringLiteral("pdata_doc"), document.data_doc.isValid() ? QVariant(document.data_doc) : QVariant());
+    probe_.setParam(QStringLiteral("ptip_doc"), document.tip_doc);
+    probe_.setParam(QStringLiteral("pnr_doc"), document.nr_doc);
     if (!probeNow)
         return;
     probe_.close();

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "data/ResultSet.h"
+#include "rules/DocumentKey.h"
 
-#include <QDate>
 #include <QTimer>
 #include <functional>
 #include <memory>
@@ -19,9 +19,6 @@ public:
     ScanWatch(wms::ResultSet &articles, wms::ResultSet &scans, QObject *parent = nullptr);
     ~ScanWatch() override;
 
-    // The probe: by the scans' own index, how many, the latest and their sum.
-    static const char *const probeSql;
-
     void setIntervalSeconds(int seconds) { timer_.setInterval(seconds * 1000); }
     int intervalSeconds() const { return timer_.interval() / 1000; }
 
@@ -29,7 +26,7 @@ public:
     // waited for when asked (what the lists are about to show at least, for
     // later probes to be compared with); else the first probe after start()
     // reads the lists again, to be sure.
-    void settle(const QDate &day, const QString &type, const QString &number, bool probeNow);
+    void settle(const wms::DocumentKey &document, bool probeNow);
     // Polls the settled document every interval; stop() stops, and what a
     // poll under way brings is not taken.
     void start();

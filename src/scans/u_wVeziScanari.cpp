@@ -1,5 +1,7 @@
 #include "scans/u_wVeziScanari.h"
 
+#include "scans/ScanQueries.h"
+
 #include "rules/DocumentTypes.h"
 #include "rules/ScanCoverage.h"
 #include "data/TextForms.h"
@@ -20,28 +22,8 @@ using namespace wms;
 
 TwVeziScanari::TwVeziScanari(TdmCon &dmCon, Services &, const Settings &settings, QWidget *parent)
     : QDialog(parent),
-      dsScanareStocDoc(&dmCon.conTez, QStringLiteral("select * from o_q_scanare_stoc_doc(:pdatadoc, :ptipdoc, :pnrdoc);"),
-                       {field("data_doc", FieldKind::Date, false, true), textField("tip_doc", 7, false, true),
-                        textField("nr_doc", 15, false, true), textField("articol", 200, false, true),
-                        field("cant", FieldKind::Float, false, true), field("cant_scanata", FieldKind::Float, false, true),
-                        textField("cod_bare", 48, false, true), textField("locatie_linie", 10, false, true),
-                        field("locatie_agg", FieldKind::LongText, false, true)}),
-      dsDocPozMarfaTM(&dmCon.conTez,
-                      QStringLiteral("select doc_poz_marfa_tm.*,\n"
-                                     "       articol.articol\n"
-                                     "from doc_poz_marfa_tm\n"
-                                     "left outer join articol on doc_poz_marfa_tm.cod_bare = articol.cod_bare\n"
-                                     "where data_doc = :pdata_doc\n"
-                                     "  and tip_doc  = :ptip_doc\n"
-                                     "  and nr_doc   = :pnr_doc\n"
-                                     "order by articol.articol,\n"
-                                     "         doc_poz_marfa_tm.id_tranz\n"
-                                     ";"),
-                      {textField("id_tranz", 30, true), field("data_doc", FieldKind::Date, true),
-                       textField("tip_doc", 7, true), textField("nr_doc", 15, true), textField("cod_bare", 48, true),
-                       field("cant", FieldKind::Float, true), textField("emitent", 100, true),
-                       textField("id_terminal", 50), textField("lot", 20), field("data_expirare", FieldKind::Date),
-                       textField("articol", 200, true, true)}),
+      dsScanareStocDoc(&dmCon.conTez, QString::fromUtf8(articleCoverageSql), articleCoverageFields()),
+      dsDocPozMarfaTM(&dmCon.conTez, QString::fromUtf8(documentScansSql), documentScansFields()),
       ui(std::make_unique<Ui::TwVeziScanari>()),
       settings_(settings),
       watch_(dsScanareStocDoc, dsDocPozMarfaTM)
@@ -151,7 +133,7 @@ void TwVeziScanari::FormShow()
     dsDocPozMarfaTM.setParam(QStringLiteral("ptip_doc"), pTipDoc);
     dsDocPozMarfaTM.setParam(QStringLiteral("pnr_doc"), pNrDoc);
     ui->LabelAcoperire->hide(); // until this document's articles are in
-    watch_.settle(pDataDoc, pTipDoc, pNrDoc, ui->CheckBoxUrmareste->isChecked());
+    watch_.settle({pDataDoc, pTipDoc, pNrDoc}, ui->CheckBoxUrmareste->isChecked());
 
     dsScanareStocDoc.open();
     dsDocPozMarfaTM.open();

@@ -2,6 +2,7 @@
 
 #include "data/Error.h"
 #include "login/u_dmCon.h"
+#include "scans/ScanQueries.h"
 #include "tools/u_mFilterDs.h"
 #include "tools/u_wExportDataSet.h"
 #include "ui/FitToTexts.h"
@@ -11,57 +12,9 @@
 
 using namespace wms;
 
-namespace {
-
-const char *analysisSql = R"(select articol.articol,
-       a.cod_bare,
-       a.data_doc,
-       a.tip_doc,
-       a.nr_doc,
-       doc.tip_doc_fel,
-       doc.data_anulare,
-       doc.magazie_sursa,
-       doc.magazie_dest,
-       a.cant,
-       tip_doc.stoc_intrare,
-       tip_doc.stoc_iesire
-from
-(
-select cod_bare,
-       data_doc,
-       tip_doc,
-       nr_doc,
-       sum(cant) as cant
-from doc_poz_marfa_tm
-where data_doc between :pDataIncep and :pDataSf
-group by cod_bare,
-       data_doc,
-       tip_doc,
-       nr_doc
-) as a left outer join doc on a.data_doc = doc.data_doc
-                          and a.tip_doc  = doc.tip_doc
-                          and a.nr_doc   = doc.nr_doc
-       left outer join tip_doc on a.tip_doc = tip_doc.tip_doc
-       left outer join articol on a.cod_bare = articol.cod_bare
-order by a.cod_bare,
-         a.data_doc,
-         a.tip_doc,
-         a.nr_doc
-;
-)";
-
-} // namespace
-
 TwWmsXqAnalizaLivrari::TwWmsXqAnalizaLivrari(TdmCon &dmCon, Services &services, QWidget *parent)
     : QWidget(parent),
-      dsAnalizaLivrari(&dmCon.conTez, QString::fromUtf8(analysisSql),
-                       {textField("articol", 200, true, true), textField("cod_bare", 48, false, true),
-                        field("data_doc", FieldKind::Date, true), textField("tip_doc", 7, true),
-                        textField("nr_doc", 15, true), textField("tip_doc_fel", 15),
-                        field("data_anulare", FieldKind::DateTime), textField("magazie_sursa", 5),
-                        textField("magazie_dest", 5), field("cant", FieldKind::Float, false, true),
-                        field("stoc_intrare", FieldKind::Boolean, true, true),
-                        field("stoc_iesire", FieldKind::Boolean, true, true)}),
+      dsAnalizaLivrari(&dmCon.conTez, QString::fromUtf8(deliveryAnalysisSql), deliveryAnalysisFields()),
       ui(std::make_unique<Ui::TwWmsXqAnalizaLivrari>()),
       services_(services)
 {

@@ -1,13 +1,9 @@
 // The document list's query, as the program runs it, against the text it was
 // given: same columns, same rows in the same order, every value and NULL alike.
-#include "config/Settings.h"
-#include "documents/GivenDocumentListSql.h"
-#include "documents/u_wDocumenteWMS.h"
 #include "data/SqlParams.h"
-#include "login/u_dmCon.h"
+#include "documents/DocumentQueries.h"
+#include "documents/GivenDocumentListSql.h"
 #include "support/TestDb.h"
-#include "support/TestProgram.h"
-#include "support/TestServices.h"
 
 #include <QHash>
 #include <algorithm>
@@ -99,12 +95,10 @@ protected:
     // Both texts for each search; returns the rewrite's listings.
     std::vector<Listing> expectSameListings(const std::vector<Search> &searches)
     {
-        TdmCon dm(companySettings(*db));
-        TwDocumenteWMS browser(dm, testServices());
         std::vector<Listing> out;
         for (const Search &s : searches) {
             const Listing given = list(QString::fromUtf8(givenDocumentListSql), s, false);
-            const Listing rewrite = list(browser.dsDoc.sql(), s, true);
+            const Listing rewrite = list(QString::fromUtf8(documentListSql), s, true);
             EXPECT_EQ(rewrite.columns.join(QStringLiteral(", ")).toStdString(),
                       given.columns.join(QStringLiteral(", ")).toStdString())
                 << describe(s);

@@ -1,0 +1,88 @@
+#include "scans/ScanQueries.h"
+
+#include "rules/DocumentKey.h"
+
+namespace wms {
+
+const char *const articleCoverageSql = "select * from o_q_scanare_stoc_doc(:pdatadoc, :ptipdoc, :pnrdoc);";
+
+FieldDefs articleCoverageFields()
+{
+    return documentKeyFields(false, true)
+           + FieldDefs{textField("articol", 200, false, true), field("cant", FieldKind::Float, false, true),
+                       field("cant_scanata", FieldKind::Float, false, true), textField("cod_bare", 48, false, true),
+                       textField("locatie_linie", 10, false, true), field("locatie_agg", FieldKind::LongText, false, true)};
+}
+
+const char *const documentScansSql = R"(select doc_poz_marfa_tm.*,
+       articol.articol
+from doc_poz_marfa_tm
+left outer join articol on doc_poz_marfa_tm.cod_bare = articol.cod_bare
+where data_doc = :pdata_doc
+  and tip_doc  = :ptip_doc
+  and nr_doc   = :pnr_doc
+order by articol.articol,
+         doc_poz_marfa_tm.id_tranz
+;)";
+
+FieldDefs documentScansFields()
+{
+    return FieldDefs{textField("id_tranz", 30, true)} + documentKeyFields()
+           + FieldDefs{textField("cod_bare", 48, true), field("cant", FieldKind::Float, true), textField("emitent", 100, true),
+                       textField("id_terminal", 50), textField("lot", 20), field("data_expirare", FieldKind::Date),
+                       textField("articol", 200, true, true)};
+}
+
+const char *const scanProbeSql = R"(select count(*) as scanari, max(data_ora) as ultima, sum(cant) as cant
+from doc_poz_marfa_tm
+where data_doc = :pdata_doc
+  and tip_doc  = :ptip_doc
+  and nr_doc   = :pnr_doc
+)";
+
+const char *const deliveryAnalysisSql = R"(select articol.articol,
+       a.cod_bare,
+       a.data_doc,
+       a.tip_doc,
+       a.nr_doc,
+       doc.tip_doc_fel,
+       doc.data_anulare,
+       doc.magazie_sursa,
+       doc.magazie_dest,
+       a.cant,
+       tip_doc.stoc_intrare,
+       tip_doc.stoc_iesire
+from
+(
+select cod_bare,
+       data_doc,
+       tip_doc,
+       nr_doc,
+       sum(cant) as cant
+from doc_poz_marfa_tm
+where data_doc between :pDataIncep and :pDataSf
+group by cod_bare,
+       data_doc,
+       tip_doc,
+       nr_doc
+) as a left outer join doc on a.data_doc = doc.data_doc
+                          and a.tip_doc  = doc.tip_doc
+                          and a.nr_doc   = doc.nr_doc
+       left outer join tip_doc on a.tip_doc = tip_doc.tip_doc
+       left outer join articol on a.cod_bare = articol.cod_bare
+order by a.cod_bare,
+         a.data_doc,
+         a.tip_doc,
+         a.nr_doc
+;
+)";
+
+FieldDefs deliveryAnalysisFields()
+{
+    return FieldDefs{textField("articol", 200, true, true), textField("cod_bare", 48, false, true)} + documentKeyFields()
+           + FieldDefs{textField("tip_doc_fel", 15), field("data_anulare", FieldKind::DateTime),
+                       textField("magazie_sursa", 5), textField("magazie_dest", 5), field("cant", FieldKind::Float, false, true),
+                       field("stoc_intrare", FieldKind::Boolean, true, true), field("stoc_iesire", FieldKind::Boolean, true, true)};
+}
+
+} // namespace wms

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "data/Field.h"
+
+// The scan viewer's and the delivery analysis' queries, with the fields
+// their result sets declare.
+namespace wms {
+
+// A document's articles: the quantity on the document beside the quantity
+// scanned, by its key (:pdatadoc, :ptipdoc, :pnrdoc).
+extern const char *const articleCoverageSql;
+FieldDefs articleCoverageFields();
+
+// A document's scan transactions with their articles, by its key
+// (:pdata_doc, :ptip_doc, :pnr_doc).
+extern const char *const documentScansSql;
+FieldDefs documentScansFields();
+
+// Whether a document's scans changed, by the same key as documentScansSql:
+// how many, the latest moment (a scan that replaced another) and their sum
+// (a quantity corrected), read from the scans' own index.
+extern const char *const scanProbeSql;
+
+// Scans summed per barcode and document over a range of days (:pDataIncep,
+// :pDataSf), with the documents' kinds.
+extern const char *const deliveryAnalysisSql;
+FieldDefs deliveryAnalysisFields();
+
+} // namespace wms
