@@ -1,56 +1,28 @@
 // Reads that take a while, against the real server: a lock on the documents
 // holds the browser's read on the server for as long as the test wants.
-#include "app/Program.h"
 #include "data/BackgroundRead.h"
 #include "data/Error.h"
-#include "documents/u_wDocumenteWMS.h"
+#include "documents/BrowserUnderLock.h"
 #include "login/u_dmCon.h"
-#include "tools/u_mFilterDs.h"
 #include "support/EventProbe.h"
-#include "support/TestDb.h"
-#include "support/TestProgram.h"
-#include "support/TestServices.h"
-#include "ui_u_wDocumenteWMS.h"
+#include "tools/u_mFilterDs.h"
 
 #include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QProcess>
-#include <QTemporaryFile>
 #include <QProgressDialog>
 #include <QPushButton>
-#include <QTest>
+#include <QTemporaryFile>
 #include <QToolTip>
-#include <gtest/gtest.h>
-#include <libpq-fe.h>
 #include <csignal>
+#include <libpq-fe.h>
 
 using namespace wms;
 
 namespace {
 
-class ReadWaitTest : public ::testing::Test {
+class ReadWaitTest : public BrowserUnderLock {
 protected:
-    ReadWaitTest()
-    {
-        actAsLoggedIn(program, QStringLiteral("PL1"));
-        // Should a cancel not reach the server, the read still ends, as an error.
-        db.exec(QStringLiteral("alter database %1 set lock_timeout = '10s'").arg(db.name()));
-    }
-
-    void search(const QDate &from)
-    {
-        form.DateEdit1->setDate(from);
-        QTest::mouseClick(form.Button1, Qt::LeftButton);
-    }
-
-    // Holds every read of the documents (or their lines) on the server until released.
-    void lockDocuments(const QByteArray &table = "doc")
-    {
-        Connection::exec(locker.get(), "begin", {});
-        Connection::exec(locker.get(), "lock table " + table + " in access exclusive mode", {});
-    }
-    void releaseDocuments() { Connection::exec(locker.get(), "commit", {}); }
-
     // Server sessions on the company database besides the locker and the one asking.
     int otherSessions()
     {
@@ -86,12 +58,6 @@ protected:
                     [] { QTest::mouseClick(visibleProgressWindow()->findChild<QPushButton *>(), Qt::LeftButton); });
     }
 
-    bool clockStarted = testServices().startAt(QDateTime(QDate(2024, 5, 11), QTime(14, 30, 15)));
-    ScratchDatabase db{testFile(QStringLiteral("documents/listing_rules.sql"))};
-    PgConnHandle locker = db.connection().connect();
-    Program program{companySettings(db), testServices()};
-    TwDocumenteWMS &browser = *program.wDocumenteWMS;
-    Ui::TwDocumenteWMS &form = browser.form();
 };
 
 } // namespace

@@ -1,21 +1,14 @@
 // The user's keys and clicks as an X server delivers them (Xvfb, typed and
 // clicked with XTest through xdotool), while the document browser reads.
-#include "app/Program.h"
-#include "documents/u_wDocumenteWMS.h"
+#include "documents/BrowserUnderLock.h"
 #include "support/EventProbe.h"
-#include "support/TestDb.h"
-#include "support/TestProgram.h"
-#include "support/TestServices.h"
 #include "tools/u_mFilterDs.h"
 #include "ui_u_mFilterDs.h"
-#include "ui_u_wDocumenteWMS.h"
 
 #include <QApplication>
 #include <QProcess>
 #include <QProgressDialog>
 #include <QPushButton>
-#include <QTest>
-#include <gtest/gtest.h>
 #include <xcb/xcb.h>
 
 using namespace wms;
@@ -51,27 +44,17 @@ void closeThroughWindowManager(QWidget *window)
     xcb_flush(c);
 }
 
-class RealInputTest : public ::testing::Test {
+class RealInputTest : public BrowserUnderLock {
 protected:
     RealInputTest()
     {
-        actAsLoggedIn(program, QStringLiteral("PL1"));
-        // Should a cancel not reach the server, the read still ends, as an error.
-        db.exec(QStringLiteral("alter database %1 set lock_timeout = '10s'").arg(db.name()));
         browser.show();
         browser.activateWindow();
         EXPECT_TRUE(QTest::qWaitForWindowActive(&browser));
-        form.DateEdit1->setDate(QDate(2024, 5, 8));
-        QTest::mouseClick(form.Button1, Qt::LeftButton);
+        search(QDate(2024, 5, 8));
     }
     ~RealInputTest() override { filter.hide(); }
 
-    void lock(const QByteArray &table)
-    {
-        Connection::exec(locker.get(), "begin", {});
-        Connection::exec(locker.get(), "lock table " + table + " in access exclusive mode", {});
-    }
-    void release() { Connection::exec(locker.get(), "commit", {}); }
 
     static void clickAt(QWidget *widget)
     {
@@ -80,12 +63,6 @@ protected:
                  QStringLiteral("click"), QStringLiteral("1")});
     }
 
-    bool clockStarted = testServices().startAt(QDateTime(QDate(2024, 5, 11), QTime(14, 30, 15)));
-    ScratchDatabase db{testFile(QStringLiteral("documents/listing_rules.sql"))};
-    PgConnHandle locker = db.connection().connect();
-    Program program{companySettings(db), testServices()};
-    TwDocumenteWMS &browser = *program.wDocumenteWMS;
-    Ui::TwDocumenteWMS &form = browser.form();
     TmFilterDs &filter = *program.mFilterDs;
 };
 
@@ -103,10 +80,10 @@ TEST_F(RealInputTest, KeysTypedWhileTheLinesAreReadReachTheFilterInOrder)
 
     // "N" moves the list to a receiving note, whose lines wait on the lock
     // while "IR" arrive; the read ends before the progress window is due.
-    lock("doc_poz");
+    lockDocuments("doc_poz");
     QElapsedTimer reading;
     const auto readSeen = once([] { return readThreadCount() == 1; }, [&] { reading.start(); });
-    const auto releaseSoon = once([&] { return reading.isValid() && reading.elapsed() > 100; }, [&] { release(); });
+    const auto releaseSoon = once([&] { return reading.isValid() && reading.elapsed() > 100; }, [&] { releaseDocuments(); });
     xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("40"), QStringLiteral("NIR")});
     QTest::qWaitFor([&] { return f.EditFilter->text().size() == 3; }, 5000);
 
@@ -132,7 +109,7 @@ TEST_F(RealInputTest, TheProgressWindowCancelsByItsButtonEscOrItsCloseBox)
         {"the close box", [](QProgressDialog *p) { closeThroughWindowManager(p); }},
     };
     for (const Way &way : ways) {
-        lock("doc");
+        lockDocuments();
         QElapsedTimer sinceCancel;
         const auto cancel = once(
             [] {
@@ -146,7 +123,7 @@ TEST_F(RealInputTest, TheProgressWindowCancelsByItsButtonEscOrItsCloseBox)
         form.DateEdit1->setDate(QDate(2024, 5, 1));
         QTest::mouseClick(form.Button1, Qt::LeftButton); // returns once the read is cancelled
         const qint64 took = sinceCancel.elapsed();
-        release();
+        releaseDocuments();
 
         EXPECT_TRUE(sinceCancel.isValid()) << way.name;
         // Not cancelled, the read would wait on the lock for 10 s.

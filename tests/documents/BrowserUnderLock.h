@@ -1,0 +1,45 @@
+#pragma once
+
+#include "app/Program.h"
+#include "documents/u_wDocumenteWMS.h"
+#include "support/TestDb.h"
+#include "support/TestProgram.h"
+#include "support/TestServices.h"
+#include "ui_u_wDocumenteWMS.h"
+
+#include <QTest>
+#include <gtest/gtest.h>
+
+// The document browser over the listing-rules company, with a connection of
+// the test's own that holds the browser's reads on the server with a lock for
+// as long as the test wants.
+class BrowserUnderLock : public ::testing::Test {
+protected:
+    BrowserUnderLock()
+    {
+        actAsLoggedIn(program, QStringLiteral("PL1"));
+        // Should a cancel not reach the server, the read still ends, as an error.
+        db.exec(QStringLiteral("alter database %1 set lock_timeout = '10s'").arg(db.name()));
+    }
+
+    void search(const QDate &from)
+    {
+        form.DateEdit1->setDate(from);
+        QTest::mouseClick(form.Button1, Qt::LeftButton);
+    }
+
+    // Holds every read of the documents (or their lines) on the server until released.
+    void lockDocuments(const QByteArray &table = "doc")
+    {
+        wms::Connection::exec(locker.get(), "begin", {});
+        wms::Connection::exec(locker.get(), "lock table " + table + " in access exclusive mode", {});
+    }
+    void releaseDocuments() { wms::Connection::exec(locker.get(), "commit", {}); }
+
+    bool clockStarted = testServices().startAt(QDateTime(QDate(2024, 5, 11), QTime(14, 30, 15)));
+    ScratchDatabase db{testFile(QStringLiteral("documents/listing_rules.sql"))};
+    wms::PgConnHandle locker = db.connection().connect();
+    Program program{companySettings(db), testServices()};
+    TwDocumenteWMS &browser = *program.wDocumenteWMS;
+    Ui::TwDocumenteWMS &form = browser.form();
+};
