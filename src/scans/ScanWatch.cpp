@@ -55,10 +55,11 @@ void ScanWatch::start()
 void ScanWatch::stop()
 {
     timer_.stop();
-    // Reads still under way are left to end; what they bring is not wanted.
-    probeRead_.reset();
-    articlesRead_.reset();
-    scansRead_.reset();
+    // Reads still under way are left to end by themselves, so that a server
+    // that no longer answers holds nothing up; what they bring is not wanted.
+    for (auto *read : {&probeRead_, &articlesRead_, &scansRead_})
+        if (*read)
+            leftovers_.push_back(std::move(*read));
     fresh_.reset();
     troubled_ = false;
 }
@@ -67,6 +68,7 @@ void ScanWatch::poll()
 {
     if (probeRead_ || articlesRead_ || scansRead_)
         return; // the last poll is not over
+    std::erase_if(leftovers_, [](const auto &read) { return read->isFinished(); });
     try {
         probeRead_ = probe_.startQuietRead(this, [this] { probed(); });
     } catch (const Error &e) {

@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 // Follows one document's scans while they are made, in the background: every
 // few seconds a probe of the document's scans by key (how many, the latest,
@@ -50,6 +51,7 @@ private:
     wms::ResultSet probe_;
     QTimer timer_;
     std::unique_ptr<wms::ResultSet::QuietRead> probeRead_, articlesRead_, scansRead_;
+    std::vector<std::unique_ptr<wms::ResultSet::QuietRead>> leftovers_; // of a document let go
     std::optional<QVariantList> seen_;  // the probe the lists shown were read after
     std::optional<QVariantList> fresh_; // the probe the lists being read follow
     bool troubled_ = false;
