@@ -110,13 +110,19 @@ FieldDefs euFields()
     return f;
 }
 
+ConnectionSettings named(ConnectionSettings settings, const QString &applicationKey)
+{
+    settings.applicationName = applicationKey;
+    return settings;
+}
+
 } // namespace
 
-TdmCon::TdmCon(const Settings &settings, QObject *parent)
+TdmCon::TdmCon(const Settings &settings, const QString &applicationKey, QObject *parent)
     : QObject(parent),
-      conTez(settings.conTez),
-      conTezMob(settings.conTezMob),
-      conTezGen(settings.conTezGen),
+      conTez(named(settings.conTez, applicationKey)),
+      conTezMob(named(settings.conTezMob, applicationKey)),
+      conTezGen(named(settings.conTezGen, applicationKey)),
       dsEmitent(&conTez,
                 QStringLiteral("select *\n"
                                "from emitent\n"

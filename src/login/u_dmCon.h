@@ -15,7 +15,8 @@ struct Settings;
 class TdmCon : public QObject {
     Q_OBJECT
 public:
-    explicit TdmCon(const wms::Settings &settings, QObject *parent = nullptr);
+    // applicationKey: how the three connections name themselves to the server.
+    TdmCon(const wms::Settings &settings, const QString &applicationKey, QObject *parent = nullptr);
 
 private:
     wms::ReadProgress readProgress_; // every read on the connections waits through it; outlives them

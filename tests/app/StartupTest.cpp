@@ -9,6 +9,7 @@
 #include "tools/u_mFilterDs.h"
 #include "tools/u_wExportDataSet.h"
 #include "support/TestDb.h"
+#include "support/TestProgram.h"
 #include "support/TestServices.h"
 #include "ui_u_wMenuWMS.h"
 
@@ -40,7 +41,7 @@ protected:
     QTemporaryDir dir;
     QString home = homeWithSounds(dir);
     Settings settings = Settings::load(dir.filePath(QStringLiteral("none.ini")));
-    Program program{settings, testServices()};
+    Program program{settings, testServices(), testApplicationKey()};
     Ui::TwMenuWMS &menu = program.wMenuWMS->form();
 };
 
@@ -105,7 +106,7 @@ TEST_F(StartupTest, LoginStateAndConnectionsStartFromTheSettings)
         s.setValue(QStringLiteral("login/password"), QStringLiteral("from-settings"));
     }
     const Settings fromFile = Settings::load(ini);
-    TdmCon configured(fromFile);
+    TdmCon configured(fromFile, testApplicationKey());
     EXPECT_EQ(configured.glUser, QStringLiteral("U1"));
     EXPECT_EQ(configured.glUserPass, QStringLiteral("from-settings"));
     EXPECT_EQ(configured.conTez.settings().host, QStringLiteral("10.1.2.3"));
@@ -157,7 +158,7 @@ TEST(DatabaseContract, LoginResultSetsOpenWithEveryDeclaredField)
     QTemporaryDir dir;
     Settings settings = Settings::load(dir.filePath(QStringLiteral("none.ini")));
     settings.conTez = db.settings();
-    TdmCon dm(settings);
+    TdmCon dm(settings, testApplicationKey());
     EXPECT_EQ(dm.dsEmitent.declaredFields().size(), 64u);
     EXPECT_EQ(dm.dsEu.declaredFields().size(), 117u);
 
@@ -182,4 +183,17 @@ TEST(DatabaseContract, LoginResultSetsOpenWithEveryDeclaredField)
 
     dm.dsSuperLoginLogApl.open();
     EXPECT_EQ(dm.dsSuperLoginLogApl.recordCount(), 0);
+}
+
+TEST(ApplicationKey, TheServerSeesTheConnectionsUnderTheKeyHandedIn)
+{
+    ScratchDatabase db;
+    Settings settings = Settings::load(QStringLiteral("/nonexistent/wWmsXQ.ini"));
+    settings.conTez = db.settings();
+    TdmCon dm(settings, QStringLiteral("mWmsTEZ"));
+    ResultSet rs(&dm.conTez, QStringLiteral("select current_setting('application_name') as n"));
+    rs.open();
+    EXPECT_EQ(rs.value(QStringLiteral("n")).toString(), QStringLiteral("mWmsTEZ"));
+    for (const Connection *c : {&dm.conTezMob, &dm.conTezGen})
+        EXPECT_EQ(c->settings().applicationName, QStringLiteral("mWmsTEZ"));
 }

@@ -99,7 +99,7 @@ protected:
     // Both texts for each search; returns the rewrite's listings.
     std::vector<Listing> expectSameListings(const std::vector<Search> &searches)
     {
-        TdmCon dm(companySettings(*db));
+        TdmCon dm(companySettings(*db), testApplicationKey());
         TwDocumenteWMS browser(dm, testServices());
         std::vector<Listing> out;
         for (const Search &s : searches) {

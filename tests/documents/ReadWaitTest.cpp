@@ -89,7 +89,7 @@ protected:
     bool clockStarted = testServices().startAt(QDateTime(QDate(2024, 5, 11), QTime(14, 30, 15)));
     ScratchDatabase db{testFile(QStringLiteral("documents/listing_rules.sql"))};
     PgConnHandle locker = db.connection().connect();
-    Program program{companySettings(db), testServices()};
+    Program program{companySettings(db), testServices(), testApplicationKey()};
     TwDocumenteWMS &browser = *program.wDocumenteWMS;
     Ui::TwDocumenteWMS &form = browser.form();
 };
@@ -310,7 +310,7 @@ TEST(ReadWait, ManyRowsArriveWhileTheEventLoopKeepsTurning)
 {
     ScratchDatabase db;
     Settings settings = companySettings(db);
-    TdmCon dm(settings);
+    TdmCon dm(settings, testApplicationKey());
     // The rows come after a pause, so that the wait outlasts the progress window's delay.
     ResultSet rs(&dm.conTez, QStringLiteral("with pause as (select pg_sleep(0.5)) "
                                            "select g, md5(g::text) as t from pause, generate_series(1, 200000) g"));
@@ -418,7 +418,7 @@ private:
 struct SilentServer {
     ScratchDatabase db;
     Settings settings = companySettings(db);
-    TdmCon dm{settings};
+    TdmCon dm{settings, testApplicationKey()};
     FreezingProxy proxy;
     QTemporaryFile passfile;
     ResultSet rs{&dm.conTez, QStringLiteral("select pg_sleep(60) as s")};

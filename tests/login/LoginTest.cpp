@@ -41,7 +41,7 @@ protected:
     }
 
     ScratchDatabase db{testFile(QStringLiteral("login/login_company.sql"))};
-    TdmCon dm{loginSettings(db)};
+    TdmCon dm{loginSettings(db), testApplicationKey()};
     Login login{dm, QStringLiteral("wWmsXQ")};
 };
 

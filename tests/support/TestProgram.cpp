@@ -3,6 +3,8 @@
 #include "app/Program.h"
 #include "login/u_dmCon.h"
 
+QString testApplicationKey() { return QStringLiteral("wWmsXQ"); }
+
 wms::Settings companySettings(const ScratchDatabase &db)
 {
     wms::Settings s = wms::Settings::load(QStringLiteral("/nonexistent/wWmsXQ.ini"));

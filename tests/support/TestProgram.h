@@ -5,6 +5,10 @@
 
 // The program over a scratch database, for the window tests.
 
+// The application key the tests' program is handed: an active application of
+// the login tests' company.
+QString testApplicationKey();
+
 // The program's settings with the company connection on this database.
 wms::Settings companySettings(const ScratchDatabase &db);
 
