@@ -110,19 +110,11 @@ FieldDefs euFields()
     return f;
 }
 
-ConnectionSettings named(ConnectionSettings settings, const QString &applicationKey)
-{
-    settings.applicationName = applicationKey;
-    return settings;
-}
-
 } // namespace
 
 TdmCon::TdmCon(const Settings &settings, const QString &applicationKey, QObject *parent)
     : QObject(parent),
-      conTez(named(settings.conTez, applicationKey)),
-      conTezMob(named(settings.conTezMob, applicationKey)),
-      conTezGen(named(settings.conTezGen, applicationKey)),
+      Connections(settings, applicationKey),
       dsEmitent(&conTez,
                 QStringLiteral("select *\n"
                                "from emitent\n"
@@ -161,8 +153,6 @@ TdmCon::TdmCon(const Settings &settings, const QString &applicationKey, QObject 
     dsAplicatieMobEmitent.declareParam(QStringLiteral("pAplicatieMob"), FieldKind::Text);
     dsAplicatieMobEmitent.declareParam(QStringLiteral("pEmitent"), FieldKind::Text);
     dsSuperLoginLogApl.setUpdatingTable(QStringLiteral("super_login_log_apl"), {});
-    for (Connection *c : {&conTez, &conTezMob, &conTezGen})
-        c->setReadWaiter(&readProgress_);
     DataModuleCreate(settings);
 }
 
@@ -170,12 +160,6 @@ void TdmCon::DataModuleCreate(const Settings &settings)
 {
     glUser = settings.initialUser;
     glUserPass = settings.initialUserPassword;
-}
-
-void TdmCon::secureConnections()
-{
-    for (Connection *c : {&conTezMob, &conTezGen, &conTez})
-        c->requireSsl(); // the configured mode: require unless the settings ask for a verified one
 }
 
 void TdmCon::writeLoginAudit(const QString &applicationKey)
