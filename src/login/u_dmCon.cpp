@@ -1,7 +1,6 @@
 #include "login/u_dmCon.h"
 
 #include "config/Settings.h"
-#include "data/SqlParams.h"
 
 using namespace wms;
 
@@ -158,16 +157,6 @@ TdmCon::TdmCon(const Settings &settings, const QString &applicationKey, QObject 
 
 void TdmCon::DataModuleCreate(const Settings &settings)
 {
-    glUser = settings.initialUser;
-    glUserPass = settings.initialUserPassword;
-}
-
-void TdmCon::writeLoginAudit(const QString &applicationKey)
-{
-    // One insert of the three columns; the table's other columns take their
-    // defaults. Selecting the whole log first, as an open of
-    // dsSuperLoginLogApl would, grows slower with every login.
-    conTez.exec(QStringLiteral("insert into super_login_log_apl (utiliz, aplic, actiune) values ($1, $2, $3)"),
-                {pgParam(FieldKind::Text, glUser), pgParam(FieldKind::Text, applicationKey),
-                 pgParam(FieldKind::Text, QStringLiteral("in"))});
+    session_.glUser = settings.initialUser;
+    session_.glUserPass = settings.initialUserPassword;
 }

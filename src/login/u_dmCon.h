@@ -2,6 +2,7 @@
 
 #include "data/ResultSet.h"
 #include "login/Connections.h"
+#include "login/LoginSession.h"
 
 #include <QObject>
 
@@ -11,7 +12,7 @@ struct Settings;
 
 // The connection module: the three connections (conTez, conTezMob, conTezGen,
 // in Connections), the result sets that the login runs in the company
-// database, and the login state that the windows read.
+// database, and the login state (LoginSession) that the windows read.
 class TdmCon : public QObject, public Connections {
     Q_OBJECT
 public:
@@ -24,24 +25,14 @@ public:
     wms::ResultSet dsEu;
     wms::ResultSet dsSuperLoginLogApl;
 
-    // Login state, in declaration order.
-    QString glNumeFirma;
-    QString glUser;
-    QString glUserPass;
-    QString glUserRol;
-    QString glEuPL;
-    QString glEuPOS;
-    QString glJasIP;
-    QString glJasProtocol;
-    QString glProfi_company;
-    QString glProfi_userName;
-    bool glEuDaNuModifDataListare = false;
-    QString glEuMagSursaDefault;
-    bool glDaNuEmisCalculator = false;
-
-    // One audit row for a login: user glUser, this application, action "in".
-    void writeLoginAudit(const QString &applicationKey);
+    // The login state; only Login writes it.
+    const LoginSession &session() const { return session_; }
 
 private:
+    friend class Login;
+    friend struct TestLogin; // the window tests' stand-in for a login (tests/support)
+
     void DataModuleCreate(const wms::Settings &settings);
+
+    LoginSession session_;
 };

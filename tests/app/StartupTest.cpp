@@ -81,13 +81,14 @@ TEST_F(StartupTest, TenInstancesInOrderEachWithItsCaptionAndSize)
 TEST_F(StartupTest, LoginStateAndConnectionsStartFromTheSettings)
 {
     TdmCon &dm = *program.dmCon;
-    EXPECT_EQ(dm.glUser, QStringLiteral("B2B"));
-    EXPECT_TRUE(dm.glUserPass.isEmpty()); // a password has no built-in value
-    for (const QString *text : {&dm.glNumeFirma, &dm.glUserRol, &dm.glEuPL, &dm.glEuPOS, &dm.glJasIP,
-                                &dm.glJasProtocol, &dm.glProfi_company, &dm.glProfi_userName, &dm.glEuMagSursaDefault})
+    const LoginSession &session = dm.session();
+    EXPECT_EQ(session.glUser, QStringLiteral("B2B"));
+    EXPECT_TRUE(session.glUserPass.isEmpty()); // a password has no built-in value
+    for (const QString *text : {&session.glNumeFirma, &session.glUserRol, &session.glEuPL, &session.glEuPOS, &session.glJasIP,
+                                &session.glJasProtocol, &session.glProfi_company, &session.glProfi_userName, &session.glEuMagSursaDefault})
         EXPECT_TRUE(text->isEmpty());
-    EXPECT_FALSE(dm.glEuDaNuModifDataListare);
-    EXPECT_FALSE(dm.glDaNuEmisCalculator);
+    EXPECT_FALSE(session.glEuDaNuModifDataListare);
+    EXPECT_FALSE(session.glDaNuEmisCalculator);
     // The menu switched SSL off on the registry and company connections only.
     EXPECT_EQ(dm.conTezMob.settings().sslMode, QStringLiteral("disable"));
     EXPECT_EQ(dm.conTez.settings().sslMode, QStringLiteral("disable"));
@@ -107,8 +108,8 @@ TEST_F(StartupTest, LoginStateAndConnectionsStartFromTheSettings)
     }
     const Settings fromFile = Settings::load(ini);
     TdmCon configured(fromFile, testApplicationKey());
-    EXPECT_EQ(configured.glUser, QStringLiteral("U1"));
-    EXPECT_EQ(configured.glUserPass, QStringLiteral("from-settings"));
+    EXPECT_EQ(configured.session().glUser, QStringLiteral("U1"));
+    EXPECT_EQ(configured.session().glUserPass, QStringLiteral("from-settings"));
     EXPECT_EQ(configured.conTez.settings().host, QStringLiteral("10.1.2.3"));
     EXPECT_EQ(configured.conTezMob.settings().port, 6543);
     EXPECT_EQ(configured.conTezGen.settings().user, QStringLiteral("other"));

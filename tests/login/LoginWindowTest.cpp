@@ -100,7 +100,7 @@ TEST_F(LoginWindowTest, PressingLoginShowsARefusalThenClosesWithOk)
     EXPECT_FALSE(login.isVisible());
     EXPECT_TRUE(form.Edit3->text().isEmpty());
     EXPECT_TRUE(savedLogin().contains("\"ana\"")) << savedLogin().toStdString();
-    EXPECT_EQ(program.dmCon->glUser, QStringLiteral("ana"));
+    EXPECT_EQ(program.dmCon->session().glUser, QStringLiteral("ana"));
     EXPECT_EQ(db.exec(QStringLiteral("select string_agg(utiliz || '/' || aplic || '/' || actiune, ';') "
                                      "from super_login_log_apl")),
               QStringLiteral("ana/wWmsXQ/in"));

@@ -91,7 +91,7 @@ TEST(ServerOutage, WindowStaysUsableAndReconnectsWhenTheServerIsBack)
 
     const Settings settings = outageSettings(server);
     TdmCon dm(settings, testApplicationKey());
-    dm.glEuPL = QStringLiteral("PL1");
+    setWorkPoint(dm, QStringLiteral("PL1"));
     testServices().clear();
     TwDocumenteWMS browser(dm, testServices());
     browser.form().DateEdit1->setDate(QDate(2024, 5, 1));

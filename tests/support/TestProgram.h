@@ -18,6 +18,9 @@ wms::Settings companySettings(const ScratchDatabase &db);
 wms::Settings loginSettings(const ScratchDatabase &db);
 
 class Program;
+class TdmCon;
 // What a login leaves behind for the windows: SSL required on the
 // connections and the user's work point.
 void actAsLoggedIn(Program &program, const QString &workPoint);
+// Only the user's work point, as a login would leave it.
+void setWorkPoint(TdmCon &dmCon, const QString &workPoint);
