@@ -58,7 +58,7 @@ int main(int argc, char **argv)
         Services services;
         Settings settings = Settings::load(QStringLiteral("/nonexistent/wWmsXQ.ini"));
         settings.conTez = benchServer();
-        TdmCon dm(settings);
+        TdmCon dm(settings, QStringLiteral("wWmsXQ"));
         TwWmsXqAnalizaLivrari analysis(dm, services);
         const QDate to = QDate::currentDate();
         analysis.form().DateEditDataIncep->setDate(to.addYears(-1));

@@ -11,8 +11,6 @@
 #include "tools/u_mFilterDs.h"
 #include "tools/u_wExportDataSet.h"
 
-#include <QCoreApplication>
-
 template <typename T, typename... Args> std::unique_ptr<T> Program::create(Args &&...args)
 {
     auto instance = std::make_unique<T>(std::forward<Args>(args)...);
@@ -20,13 +18,12 @@ template <typename T, typename... Args> std::unique_ptr<T> Program::create(Args 
     return instance;
 }
 
-Program::Program(const wms::Settings &settings, wms::Services &services)
+Program::Program(const wms::Settings &settings, wms::Services &services, const QString &applicationKey)
 {
     // The menu's creation uses the connections, so the module comes first.
-    dmCon = create<TdmCon>(settings);
+    dmCon = create<TdmCon>(settings, applicationKey);
     wMenuWMS = create<TwMenuWMS>(*this);
-    // The application key: the application object named itself after the program file.
-    mLogin = create<TmLogin>(*dmCon, services, settings.soundBaseUrl, QCoreApplication::applicationName());
+    mLogin = create<TmLogin>(*dmCon, services, settings.soundBaseUrl, applicationKey);
     wDocumenteWMS = create<TwDocumenteWMS>(*dmCon, services);
     mProc = create<TmProc>(*dmCon, services);
     mProcList = create<TmProcList>(*dmCon, services, settings.report);

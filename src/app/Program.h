@@ -23,7 +23,8 @@ class TwVeziScanari;
 // destroyed in the reverse order when the program ends.
 class Program {
 public:
-    Program(const wms::Settings &settings, wms::Services &services);
+    // applicationKey: this application as the company database knows it.
+    Program(const wms::Settings &settings, wms::Services &services, const QString &applicationKey);
     ~Program();
 
     std::unique_ptr<TdmCon> dmCon;

@@ -12,7 +12,7 @@ int main(int argc, char *argv[])
     wms::Services services;
     wms::WmsApplication app(argc, argv, services);
     try {
-        Program program(wms::Settings::load(), services);
+        Program program(wms::Settings::load(), services, app.applicationKey());
         program.wMenuWMS->show();
         return app.exec();
     } catch (const std::exception &e) {

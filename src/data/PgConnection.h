@@ -41,7 +41,7 @@ struct ConnectionSettings {
     QString sslRootCert; // roots that verify the server; empty: libpq's default (~/.postgresql/root.crt)
     QString passfile;    // empty: libpq's default (~/.pgpass)
     int connectTimeout = 15;
-    QString applicationName = QStringLiteral("wWmsXQ");
+    QString applicationName; // how the server lists the connection; empty: none
 };
 
 class BackgroundRead;

@@ -97,7 +97,7 @@ void TwDocumenteWMS::Button1Click()
     if (dsDoc.isOpen()) {
         dsDoc.refresh(DataSet::Sort::Reset); // a new search comes in the query's order
     } else {
-        dsDoc.setParam(QStringLiteral("pEuPL"), dmCon_.glEuPL); // taken once: one login per run
+        dsDoc.setParam(QStringLiteral("pEuPL"), dmCon_.session().glEuPL); // taken once: one login per run
         dsDoc.open();
     }
     // Once open, the lines follow dsDoc: its refresh above has re-read them.

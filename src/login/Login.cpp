@@ -1,6 +1,7 @@
 #include "login/Login.h"
 
 #include "data/Error.h"
+#include "data/SqlParams.h"
 #include "login/u_dmCon.h"
 
 using namespace wms;
@@ -35,9 +36,10 @@ void Login::closeLoginResultSets()
 void Login::logIn(const QString &company, const QString &user, const QString &password)
 {
     TdmCon &dm = dm_;
+    LoginSession &session = dm.session_;
     dm.secureConnections();
 
-    dm.glNumeFirma = company;
+    session.glNumeFirma = company;
     dsTezMobil.setParam(QStringLiteral("pNumeFirma"), company);
     dsTezMobil.open();
 
@@ -61,11 +63,11 @@ void Login::logIn(const QString &company, const QString &user, const QString &pa
     if (dm.dsEmitent.isEmpty())
         throw Error(QStringLiteral("User, Password eronate"));
 
-    dm.glEuPL = dm.dsEmitent.value(QStringLiteral("eu_punct_lucru")).toString();
-    dm.glEuPOS = dm.dsEmitent.value(QStringLiteral("cod_casier_pos")).toString();
-    dm.glEuDaNuModifDataListare = dm.dsEmitent.value(QStringLiteral("da_nu_modif_data_listare")).toBool();
-    dm.glEuMagSursaDefault = dm.dsEmitent.value(QStringLiteral("magazie_sursa_default")).toString();
-    dm.glDaNuEmisCalculator = dm.dsEmitent.value(QStringLiteral("da_nu_fact_pe_calc")).toBool();
+    session.glEuPL = dm.dsEmitent.value(QStringLiteral("eu_punct_lucru")).toString();
+    session.glEuPOS = dm.dsEmitent.value(QStringLiteral("cod_casier_pos")).toString();
+    session.glEuDaNuModifDataListare = dm.dsEmitent.value(QStringLiteral("da_nu_modif_data_listare")).toBool();
+    session.glEuMagSursaDefault = dm.dsEmitent.value(QStringLiteral("magazie_sursa_default")).toString();
+    session.glDaNuEmisCalculator = dm.dsEmitent.value(QStringLiteral("da_nu_fact_pe_calc")).toBool();
 
     dm.dsAplicatieMob.close();
     dm.dsAplicatieMob.setParam(QStringLiteral("pAplicatieMob"), applicationKey_);
@@ -77,27 +79,37 @@ void Login::logIn(const QString &company, const QString &user, const QString &pa
     dm.dsAplicatieMobEmitent.setParam(QStringLiteral("pAplicatieMob"), applicationKey_);
     dm.dsAplicatieMobEmitent.setParam(QStringLiteral("pEmitent"), user);
     dm.dsAplicatieMobEmitent.open();
-    dm.glUserRol = dm.dsAplicatieMobEmitent.value(QStringLiteral("rol")).toString();
+    session.glUserRol = dm.dsAplicatieMobEmitent.value(QStringLiteral("rol")).toString();
     dm.dsAplicatieMobEmitent.close();
 
     // Only the two sibling applications require a role.
     const bool roleRequired = applicationKey_.compare(QLatin1String("wSmsKasbel"), Qt::CaseInsensitive) == 0
                               || applicationKey_.compare(QLatin1String("mWmsTEZ"), Qt::CaseInsensitive) == 0;
-    if (roleRequired && dm.glUserRol.isEmpty())
+    if (roleRequired && session.glUserRol.isEmpty())
         throw Error(QStringLiteral("Aplicatia ") + applicationKey_ + QStringLiteral(", emitent ") + user
                     + QStringLiteral(", nu are rol definit."));
 
-    dm.glProfi_company = dsTezMobil.value(QStringLiteral("nume_firma")).toString();
-    dm.glProfi_userName = user;
-    dm.glUser = user;
-    dm.glUserPass = password;
+    session.glProfi_company = dsTezMobil.value(QStringLiteral("nume_firma")).toString();
+    session.glProfi_userName = user;
+    session.glUser = user;
+    session.glUserPass = password;
 
     if (dm.dsEu.isOpen())
         dm.dsEu.refresh();
     else
         dm.dsEu.open();
-    dm.glJasIP = dm.dsEu.value(QStringLiteral("jas_ip")).toString();
-    dm.glJasProtocol = jasProtocolFor(dm.glJasIP);
+    session.glJasIP = dm.dsEu.value(QStringLiteral("jas_ip")).toString();
+    session.glJasProtocol = jasProtocolFor(session.glJasIP);
 
-    dm.writeLoginAudit(applicationKey_);
+    writeLoginAudit();
+}
+
+void Login::writeLoginAudit()
+{
+    // One insert of the three columns; the table's other columns take their
+    // defaults. Selecting the whole log first, as an open of
+    // dsSuperLoginLogApl would, grows slower with every login.
+    dm_.conTez.exec(QStringLiteral("insert into super_login_log_apl (utiliz, aplic, actiune) values ($1, $2, $3)"),
+                    {pgParam(FieldKind::Text, dm_.session_.glUser), pgParam(FieldKind::Text, applicationKey_),
+                     pgParam(FieldKind::Text, QStringLiteral("in"))});
 }

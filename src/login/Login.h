@@ -12,7 +12,8 @@ QString jasProtocolFor(const QString &jasIp);
 // The login's steps, without a window: the company looked up in the
 // registry, the company connection repointed at the company's server, the
 // user, the application and its role checked, then the login state of the
-// connection module filled and the audit row written.
+// connection module filled and the audit row written. It is the one writer
+// of that state (TdmCon::session()).
 class Login {
 public:
     // applicationKey: the application the user logs in to, as the registry
@@ -27,6 +28,8 @@ public:
 
 private:
     void closeLoginResultSets();
+    // One audit row for the login: user glUser, this application, action "in".
+    void writeLoginAudit();
 
     TdmCon &dm_;
     QString applicationKey_;

@@ -1,7 +1,6 @@
 #include "login/u_dmCon.h"
 
 #include "config/Settings.h"
-#include "data/SqlParams.h"
 
 using namespace wms;
 
@@ -112,11 +111,9 @@ FieldDefs euFields()
 
 } // namespace
 
-TdmCon::TdmCon(const Settings &settings, QObject *parent)
+TdmCon::TdmCon(const Settings &settings, const QString &applicationKey, QObject *parent)
     : QObject(parent),
-      conTez(settings.conTez),
-      conTezMob(settings.conTezMob),
-      conTezGen(settings.conTezGen),
+      Connections(settings, applicationKey),
       dsEmitent(&conTez,
                 QStringLiteral("select *\n"
                                "from emitent\n"
@@ -155,29 +152,11 @@ TdmCon::TdmCon(const Settings &settings, QObject *parent)
     dsAplicatieMobEmitent.declareParam(QStringLiteral("pAplicatieMob"), FieldKind::Text);
     dsAplicatieMobEmitent.declareParam(QStringLiteral("pEmitent"), FieldKind::Text);
     dsSuperLoginLogApl.setUpdatingTable(QStringLiteral("super_login_log_apl"), {});
-    for (Connection *c : {&conTez, &conTezMob, &conTezGen})
-        c->setReadWaiter(&readProgress_);
     DataModuleCreate(settings);
 }
 
 void TdmCon::DataModuleCreate(const Settings &settings)
 {
-    glUser = settings.initialUser;
-    glUserPass = settings.initialUserPassword;
-}
-
-void TdmCon::secureConnections()
-{
-    for (Connection *c : {&conTezMob, &conTezGen, &conTez})
-        c->requireSsl(); // the configured mode: require unless the settings ask for a verified one
-}
-
-void TdmCon::writeLoginAudit(const QString &applicationKey)
-{
-    // One insert of the three columns; the table's other columns take their
-    // defaults. Selecting the whole log first, as an open of
-    // dsSuperLoginLogApl would, grows slower with every login.
-    conTez.exec(QStringLiteral("insert into super_login_log_apl (utiliz, aplic, actiune) values ($1, $2, $3)"),
-                {pgParam(FieldKind::Text, glUser), pgParam(FieldKind::Text, applicationKey),
-                 pgParam(FieldKind::Text, QStringLiteral("in"))});
+    session_.glUser = settings.initialUser;
+    session_.glUserPass = settings.initialUserPassword;
 }

@@ -29,14 +29,14 @@ QString applicationKeyFromFile(const QString &programFile)
 }
 
 WmsApplication::WmsApplication(int &argc, char **argv, Services &services)
-    : QApplication(argc, argv), services_(services)
+    : QApplication(argc, argv), services_(services), applicationKey_(applicationKeyFromFile(applicationFilePath()))
 {
     // QApplication gave the C library the user's locale. Libraries that print
     // numbers into files with it would write the user's decimal comma, so
     // they print as C does; what the windows show comes from QLocale, which
     // reads the user's settings by itself.
     std::setlocale(LC_NUMERIC, "C");
-    setApplicationName(applicationKeyFromFile(applicationFilePath()));
+    setApplicationName(applicationKey_);
 }
 
 void WmsApplication::showError(const QString &message) const

@@ -14,12 +14,15 @@ QString withFullStop(const QString &message);
 // anything from its first full stop, every character after the first in lower case.
 QString applicationKeyFromFile(const QString &programFile);
 
-// The application object: its title is the application key, and it is the
-// one place where a handler's error is caught and shown.
+// The application object: it derives the application key once, takes it as
+// its title, and is the one place where a handler's error is caught and shown.
 class WmsApplication : public QApplication {
     Q_OBJECT
 public:
     WmsApplication(int &argc, char **argv, Services &services);
+
+    // What the program hands to the login and the connections.
+    const QString &applicationKey() const { return applicationKey_; }
 
     bool notify(QObject *receiver, QEvent *event) override;
     // Shows an error as the handler does; for errors outside an event.
@@ -27,6 +30,7 @@ public:
 
 private:
     Services &services_;
+    QString applicationKey_;
 };
 
 } // namespace wms

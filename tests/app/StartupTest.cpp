@@ -9,6 +9,7 @@
 #include "tools/u_mFilterDs.h"
 #include "tools/u_wExportDataSet.h"
 #include "support/TestDb.h"
+#include "support/TestProgram.h"
 #include "support/TestServices.h"
 #include "ui_u_wMenuWMS.h"
 
@@ -40,7 +41,7 @@ protected:
     QTemporaryDir dir;
     QString home = homeWithSounds(dir);
     Settings settings = Settings::load(dir.filePath(QStringLiteral("none.ini")));
-    Program program{settings, testServices()};
+    Program program{settings, testServices(), testApplicationKey()};
     Ui::TwMenuWMS &menu = program.wMenuWMS->form();
 };
 
@@ -80,13 +81,14 @@ TEST_F(StartupTest, TenInstancesInOrderEachWithItsCaptionAndSize)
 TEST_F(StartupTest, LoginStateAndConnectionsStartFromTheSettings)
 {
     TdmCon &dm = *program.dmCon;
-    EXPECT_EQ(dm.glUser, QStringLiteral("B2B"));
-    EXPECT_TRUE(dm.glUserPass.isEmpty()); // a password has no built-in value
-    for (const QString *text : {&dm.glNumeFirma, &dm.glUserRol, &dm.glEuPL, &dm.glEuPOS, &dm.glJasIP,
-                                &dm.glJasProtocol, &dm.glProfi_company, &dm.glProfi_userName, &dm.glEuMagSursaDefault})
+    const LoginSession &session = dm.session();
+    EXPECT_EQ(session.glUser, QStringLiteral("B2B"));
+    EXPECT_TRUE(session.glUserPass.isEmpty()); // a password has no built-in value
+    for (const QString *text : {&session.glNumeFirma, &session.glUserRol, &session.glEuPL, &session.glEuPOS, &session.glJasIP,
+                                &session.glJasProtocol, &session.glProfi_company, &session.glProfi_userName, &session.glEuMagSursaDefault})
         EXPECT_TRUE(text->isEmpty());
-    EXPECT_FALSE(dm.glEuDaNuModifDataListare);
-    EXPECT_FALSE(dm.glDaNuEmisCalculator);
+    EXPECT_FALSE(session.glEuDaNuModifDataListare);
+    EXPECT_FALSE(session.glDaNuEmisCalculator);
     // The menu switched SSL off on the registry and company connections only.
     EXPECT_EQ(dm.conTezMob.settings().sslMode, QStringLiteral("disable"));
     EXPECT_EQ(dm.conTez.settings().sslMode, QStringLiteral("disable"));
@@ -105,9 +107,9 @@ TEST_F(StartupTest, LoginStateAndConnectionsStartFromTheSettings)
         s.setValue(QStringLiteral("login/password"), QStringLiteral("from-settings"));
     }
     const Settings fromFile = Settings::load(ini);
-    TdmCon configured(fromFile);
-    EXPECT_EQ(configured.glUser, QStringLiteral("U1"));
-    EXPECT_EQ(configured.glUserPass, QStringLiteral("from-settings"));
+    TdmCon configured(fromFile, testApplicationKey());
+    EXPECT_EQ(configured.session().glUser, QStringLiteral("U1"));
+    EXPECT_EQ(configured.session().glUserPass, QStringLiteral("from-settings"));
     EXPECT_EQ(configured.conTez.settings().host, QStringLiteral("10.1.2.3"));
     EXPECT_EQ(configured.conTezMob.settings().port, 6543);
     EXPECT_EQ(configured.conTezGen.settings().user, QStringLiteral("other"));
@@ -157,7 +159,7 @@ TEST(DatabaseContract, LoginResultSetsOpenWithEveryDeclaredField)
     QTemporaryDir dir;
     Settings settings = Settings::load(dir.filePath(QStringLiteral("none.ini")));
     settings.conTez = db.settings();
-    TdmCon dm(settings);
+    TdmCon dm(settings, testApplicationKey());
     EXPECT_EQ(dm.dsEmitent.declaredFields().size(), 64u);
     EXPECT_EQ(dm.dsEu.declaredFields().size(), 117u);
 
@@ -182,4 +184,17 @@ TEST(DatabaseContract, LoginResultSetsOpenWithEveryDeclaredField)
 
     dm.dsSuperLoginLogApl.open();
     EXPECT_EQ(dm.dsSuperLoginLogApl.recordCount(), 0);
+}
+
+TEST(ApplicationKey, TheServerSeesTheConnectionsUnderTheKeyHandedIn)
+{
+    ScratchDatabase db;
+    Settings settings = Settings::load(QStringLiteral("/nonexistent/wWmsXQ.ini"));
+    settings.conTez = db.settings();
+    TdmCon dm(settings, QStringLiteral("mWmsTEZ"));
+    ResultSet rs(&dm.conTez, QStringLiteral("select current_setting('application_name') as n"));
+    rs.open();
+    EXPECT_EQ(rs.value(QStringLiteral("n")).toString(), QStringLiteral("mWmsTEZ"));
+    for (const Connection *c : {&dm.conTezMob, &dm.conTezGen})
+        EXPECT_EQ(c->settings().applicationName, QStringLiteral("mWmsTEZ"));
 }

@@ -39,7 +39,7 @@ protected:
     bool clockStarted = testServices().startAt(QDateTime(QDate(2024, 5, 11), QTime(14, 30, 15)));
     ScratchDatabase db{testFile(QStringLiteral("documents/listing_rules.sql"))};
     wms::PgConnHandle locker = db.connection().connect();
-    Program program{companySettings(db), testServices()};
+    Program program{companySettings(db), testServices(), testApplicationKey()};
     TwDocumenteWMS &browser = *program.wDocumenteWMS;
     Ui::TwDocumenteWMS &form = browser.form();
 };

@@ -66,7 +66,7 @@ protected:
     bool clockStarted = testServices().startAt(QDateTime(QDate(2024, 5, 11), QTime(14, 30, 15))); // before the windows exist
     QTemporaryDir workDir;
     ScratchDatabase db{testFile(QStringLiteral("documents/listing_rules.sql"))};
-    Program program{companySettings(db), testServices()};
+    Program program{companySettings(db), testServices(), testApplicationKey()};
     TwDocumenteWMS &browser = *program.wDocumenteWMS;
     TmFilterDs &filter = *program.mFilterDs;
     TwVeziScanari &scans = *program.wVeziScanari;

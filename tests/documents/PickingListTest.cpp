@@ -83,7 +83,7 @@ protected:
 
     QTemporaryDir workDir;
     ScratchDatabase db{testFile(QStringLiteral("documents/picking_list.sql"))};
-    TdmCon dm{companySettings(db)};
+    TdmCon dm{companySettings(db), testApplicationKey()};
     TmProcList report{dm, testServices(), ReportSettings{}};
 };
 

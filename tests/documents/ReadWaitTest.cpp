@@ -276,7 +276,7 @@ TEST(ReadWait, ManyRowsArriveWhileTheEventLoopKeepsTurning)
 {
     ScratchDatabase db;
     Settings settings = companySettings(db);
-    TdmCon dm(settings);
+    TdmCon dm(settings, testApplicationKey());
     // The rows come after a pause, so that the wait outlasts the progress window's delay.
     ResultSet rs(&dm.conTez, QStringLiteral("with pause as (select pg_sleep(0.5)) "
                                            "select g, md5(g::text) as t from pause, generate_series(1, 200000) g"));
@@ -384,7 +384,7 @@ private:
 struct SilentServer {
     ScratchDatabase db;
     Settings settings = companySettings(db);
-    TdmCon dm{settings};
+    TdmCon dm{settings, testApplicationKey()};
     FreezingProxy proxy;
     QTemporaryFile passfile;
     ResultSet rs{&dm.conTez, QStringLiteral("select pg_sleep(60) as s")};

@@ -41,7 +41,7 @@ protected:
     }
 
     ScratchDatabase db{testFile(QStringLiteral("login/login_company.sql"))};
-    TdmCon dm{loginSettings(db)};
+    TdmCon dm{loginSettings(db), testApplicationKey()};
     Login login{dm, QStringLiteral("wWmsXQ")};
 };
 
@@ -76,7 +76,7 @@ TEST_F(LoginTest, EveryRefusalHasItsMessageAndClosesTheLoginResultSets)
 TEST_F(LoginTest, FailedAttemptLeavesWhatItReached)
 {
     EXPECT_FALSE(attempt(login, QStringLiteral("NOPE"), QStringLiteral("ana"), QStringLiteral("x")).isEmpty());
-    EXPECT_EQ(dm.glNumeFirma, QStringLiteral("NOPE"));
+    EXPECT_EQ(dm.session().glNumeFirma, QStringLiteral("NOPE"));
     EXPECT_EQ(dm.conTez.settings().host, QStringLiteral("192.0.2.1")); // not reached
     for (const Connection *c : {&dm.conTezMob, &dm.conTezGen, &dm.conTez})
         EXPECT_EQ(c->settings().sslMode, QStringLiteral("require"));
@@ -84,13 +84,13 @@ TEST_F(LoginTest, FailedAttemptLeavesWhatItReached)
     EXPECT_FALSE(attempt(login, QStringLiteral("ACME"), QStringLiteral("ana"), QStringLiteral("wrong")).isEmpty());
     EXPECT_EQ(dm.conTez.settings().host, QStringLiteral("127.0.0.1"));
     EXPECT_EQ(dm.conTez.settings().database, db.name());
-    EXPECT_TRUE(dm.glEuPL.isEmpty());
-    EXPECT_EQ(dm.glUser, QStringLiteral("B2B"));
+    EXPECT_TRUE(dm.session().glEuPL.isEmpty());
+    EXPECT_EQ(dm.session().glUser, QStringLiteral("B2B"));
 
     Login inactive(dm, QStringLiteral("Inactiva"));
     EXPECT_FALSE(attempt(inactive, QStringLiteral("ACME"), QStringLiteral("ana"), QStringLiteral("s3cret")).isEmpty());
-    EXPECT_EQ(dm.glEuPL, QStringLiteral("PL Cluj")); // the user's values came before the application check
-    EXPECT_TRUE(dm.glProfi_company.isEmpty());
+    EXPECT_EQ(dm.session().glEuPL, QStringLiteral("PL Cluj")); // the user's values came before the application check
+    EXPECT_TRUE(dm.session().glProfi_company.isEmpty());
 }
 
 TEST_F(LoginTest, SecondAttemptAfterAFailureFillsTheLoginStateAndWritesOneAuditRow)
@@ -99,19 +99,19 @@ TEST_F(LoginTest, SecondAttemptAfterAFailureFillsTheLoginStateAndWritesOneAuditR
     EXPECT_EQ(attempt(login, QStringLiteral("ACME"), QStringLiteral("ana"), QStringLiteral("s3cret")), QString());
     expectLoginResultSetsClosed(login);
 
-    EXPECT_EQ(dm.glNumeFirma, QStringLiteral("ACME"));
-    EXPECT_EQ(dm.glProfi_company, QStringLiteral("ACME"));
-    EXPECT_EQ(dm.glUser, QStringLiteral("ana"));
-    EXPECT_EQ(dm.glProfi_userName, QStringLiteral("ana"));
-    EXPECT_EQ(dm.glUserPass, QStringLiteral("s3cret"));
-    EXPECT_EQ(dm.glEuPL, QStringLiteral("PL Cluj"));
-    EXPECT_EQ(dm.glEuPOS, QStringLiteral("C01"));
-    EXPECT_EQ(dm.glEuMagSursaDefault, QStringLiteral("M1"));
-    EXPECT_TRUE(dm.glEuDaNuModifDataListare);
-    EXPECT_TRUE(dm.glDaNuEmisCalculator);
-    EXPECT_TRUE(dm.glUserRol.isEmpty()); // this program needs no role
-    EXPECT_EQ(dm.glJasIP, QStringLiteral("10.0.0.5:8080")); // the first own-company row
-    EXPECT_EQ(dm.glJasProtocol, QStringLiteral("http"));
+    EXPECT_EQ(dm.session().glNumeFirma, QStringLiteral("ACME"));
+    EXPECT_EQ(dm.session().glProfi_company, QStringLiteral("ACME"));
+    EXPECT_EQ(dm.session().glUser, QStringLiteral("ana"));
+    EXPECT_EQ(dm.session().glProfi_userName, QStringLiteral("ana"));
+    EXPECT_EQ(dm.session().glUserPass, QStringLiteral("s3cret"));
+    EXPECT_EQ(dm.session().glEuPL, QStringLiteral("PL Cluj"));
+    EXPECT_EQ(dm.session().glEuPOS, QStringLiteral("C01"));
+    EXPECT_EQ(dm.session().glEuMagSursaDefault, QStringLiteral("M1"));
+    EXPECT_TRUE(dm.session().glEuDaNuModifDataListare);
+    EXPECT_TRUE(dm.session().glDaNuEmisCalculator);
+    EXPECT_TRUE(dm.session().glUserRol.isEmpty()); // this program needs no role
+    EXPECT_EQ(dm.session().glJasIP, QStringLiteral("10.0.0.5:8080")); // the first own-company row
+    EXPECT_EQ(dm.session().glJasProtocol, QStringLiteral("http"));
     EXPECT_EQ(auditRows(), QStringLiteral("ana/wWmsXQ/in"));
 }
 
@@ -119,7 +119,7 @@ TEST_F(LoginTest, SiblingApplicationWithARoleLogsIn)
 {
     Login sibling(dm, QStringLiteral("MWMSTEZ"));
     EXPECT_EQ(attempt(sibling, QStringLiteral("ACME"), QStringLiteral("ana"), QStringLiteral("s3cret")), QString());
-    EXPECT_EQ(dm.glUserRol, QStringLiteral("sef"));
+    EXPECT_EQ(dm.session().glUserRol, QStringLiteral("sef"));
     EXPECT_EQ(auditRows(), QStringLiteral("ana/MWMSTEZ/in")); // the key as given
 }
 

@@ -10,7 +10,6 @@
 #include "support/TestServices.h"
 #include "ui_u_mLogin.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QSignalSpy>
@@ -79,10 +78,7 @@ protected:
 // to the login, shows a refusal and stays open, and closes with OK.
 TEST_F(LoginWindowTest, PressingLoginShowsARefusalThenClosesWithOk)
 {
-    const QString testProgram = QCoreApplication::applicationName();
-    QCoreApplication::setApplicationName(QStringLiteral("wWmsXQ")); // as the program file would name it
-    Program program{loginSettings(db), testServices()};
-    QCoreApplication::setApplicationName(testProgram); // the key was taken when the program was made
+    Program program{loginSettings(db), testServices(), testApplicationKey()};
     TmLogin &login = *program.mLogin;
     Ui::TmLogin &form = login.form();
     login.open();
@@ -104,7 +100,7 @@ TEST_F(LoginWindowTest, PressingLoginShowsARefusalThenClosesWithOk)
     EXPECT_FALSE(login.isVisible());
     EXPECT_TRUE(form.Edit3->text().isEmpty());
     EXPECT_TRUE(savedLogin().contains("\"ana\"")) << savedLogin().toStdString();
-    EXPECT_EQ(program.dmCon->glUser, QStringLiteral("ana"));
+    EXPECT_EQ(program.dmCon->session().glUser, QStringLiteral("ana"));
     EXPECT_EQ(db.exec(QStringLiteral("select string_agg(utiliz || '/' || aplic || '/' || actiune, ';') "
                                      "from super_login_log_apl")),
               QStringLiteral("ana/wWmsXQ/in"));
@@ -114,7 +110,7 @@ TEST_F(LoginWindowTest, SavedLoginIsRestoredExactlyOnTheNextShowing)
 {
     const QString meta = QStringLiteral("x'; drop table m_firma; -- \\ %_ $1 :pNumeFirma \"");
     const QString longText = QString(30000, QLatin1Char('A')); // near the edit's limit of 32767
-    TdmCon dm{loginSettings(db)};
+    TdmCon dm{loginSettings(db), testApplicationKey()};
     TmLogin login(dm, testServices(), QStringLiteral("https://127.0.0.1:1"), QStringLiteral("wWmsXQ"));
     login.open();
     attempt(login, meta, longText, QStringLiteral("x"));
@@ -149,7 +145,7 @@ TEST(SoundFetch, MissingFilesComeOverHttpsOnlyWhenTheAnswerIsWhole)
     testServices().home = home.path();
     QTemporaryDir unused;
     Settings settings = Settings::load(unused.filePath(QStringLiteral("none.ini")));
-    TdmCon dm(settings);
+    TdmCon dm(settings, testApplicationKey());
     TmLogin login(dm, testServices(), server.baseUrl(), QStringLiteral("wWmsXQ"));
 
     login.open(); // ERR and OK fetched, Gata refused
@@ -183,7 +179,7 @@ TEST(SoundPlayer, PlaysFromTheStartEveryTimeAndIgnoresUnknownKinds)
     writeFile(home.filePath(QStringLiteral("beepOK.mp3")), QByteArray(1000, '\0'));
     writeFile(home.filePath(QStringLiteral("notes.txt")), "not a sound");
     QTemporaryDir unused;
-    TdmCon dm(Settings::load(unused.filePath(QStringLiteral("none.ini"))));
+    TdmCon dm(Settings::load(unused.filePath(QStringLiteral("none.ini"))), testApplicationKey());
     TmProc proc(dm, testServices());
 
     const QUrl ok = QUrl::fromLocalFile(home.filePath(QStringLiteral("beepOK.mp3")));

@@ -3,6 +3,7 @@
 #include "data/PgConnection.h"
 #include "login/u_dmCon.h"
 #include "support/TestDb.h"
+#include "support/TestProgram.h"
 
 #include <QMap>
 #include <QProcess>
@@ -101,7 +102,7 @@ TEST(TlsTest, SettingsChooseTheModeALoginRequiresOnAllThreeConnections)
         }
         s.setValue(QStringLiteral("conTez/database"), QStringLiteral("postgres"));
     }
-    TdmCon dm(Settings::load(ini));
+    TdmCon dm(Settings::load(ini), testApplicationKey());
     for (Connection *c : {&dm.conTez, &dm.conTezMob, &dm.conTezGen}) {
         c->requireSsl();
         const PgConnHandle conn = c->connect();

@@ -90,8 +90,8 @@ TEST(ServerOutage, WindowStaysUsableAndReconnectsWhenTheServerIsBack)
     Connection company = companyWithTwoInventories(server);
 
     const Settings settings = outageSettings(server);
-    TdmCon dm(settings);
-    dm.glEuPL = QStringLiteral("PL1");
+    TdmCon dm(settings, testApplicationKey());
+    setWorkPoint(dm, QStringLiteral("PL1"));
     testServices().clear();
     TwDocumenteWMS browser(dm, testServices());
     browser.form().DateEdit1->setDate(QDate(2024, 5, 1));
@@ -125,7 +125,7 @@ TEST(ServerOutage, ServerStoppedInTheMiddleOfAReadLeavesThePreviousRows)
     OwnServer server;
     Settings settings = Settings::load(QStringLiteral("/nonexistent/wWmsXQ.ini"));
     settings.conTez = server.settings(QStringLiteral("postgres"));
-    TdmCon dm(settings);
+    TdmCon dm(settings, testApplicationKey());
     // With :pause on, the server stops sending at row 150,000 for half a minute.
     ResultSet rs(&dm.conTez, QStringLiteral("select g, md5(g::text) as t from generate_series(1, 200000) g "
                                            "where g < 150000 or pg_sleep(case when :pause then 30 else 0 end) is not null"));
@@ -167,7 +167,7 @@ TEST(ServerOutage, EveryWindowFollowsItsRowsAgainOnceTheServerIsBack)
 
     const Settings settings = outageSettings(server);
     testServices().clear();
-    Program program(settings, testServices());
+    Program program(settings, testServices(), testApplicationKey());
     actAsLoggedIn(program, QStringLiteral("PL1"));
     TwDocumenteWMS &browser = *program.wDocumenteWMS;
     TmFilterDs &filter = *program.mFilterDs;
@@ -237,7 +237,7 @@ TEST(ServerOutage, TheScanViewerSaysTheLinkIsLostWithoutABoxAndFollowsAgainOnceB
     Settings settings = outageSettings(server);
     settings.scans.refreshSeconds = 1;
     testServices().clear();
-    Program program(settings, testServices());
+    Program program(settings, testServices(), testApplicationKey());
     actAsLoggedIn(program, QStringLiteral("PL1"));
     TwVeziScanari &viewer = *program.wVeziScanari;
     viewer.pDataDoc = QDate(2024, 5, 10);

@@ -91,7 +91,8 @@ protected:
     QTemporaryDir home;
     bool clockStarted = testServices().startAt(QDateTime(QDate(2024, 5, 17), QTime(9, 0)));
     ScratchDatabase db{testFile(QStringLiteral("scans/scans.sql"))};
-    Program program{followingEverySecond(db, home.filePath(QStringLiteral("wWmsXQ.ini"))), testServices()};
+    Program program{followingEverySecond(db, home.filePath(QStringLiteral("wWmsXQ.ini"))), testServices(),
+                    testApplicationKey()};
     TwVeziScanari &viewer = *program.wVeziScanari;
     Ui::TwVeziScanari &form = viewer.form();
     QSignalSpy plays{&program.mProc->MediaPlayer1, &QMediaPlayer::sourceChanged};

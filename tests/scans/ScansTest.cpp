@@ -72,7 +72,7 @@ protected:
 
     bool clockStarted = testServices().startAt(QDateTime(QDate(2024, 5, 17), QTime(9, 0))); // before the windows exist
     ScratchDatabase db{testFile(QStringLiteral("scans/scans.sql"))};
-    Program program{companySettings(db), testServices()};
+    Program program{companySettings(db), testServices(), testApplicationKey()};
     TwVeziScanari &viewer = *program.wVeziScanari;
     TwWmsXqAnalizaLivrari &analysis = *program.wWmsXqAnalizaLivrari;
     TmFilterDs &filter = *program.mFilterDs;

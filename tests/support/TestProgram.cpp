@@ -3,6 +3,8 @@
 #include "app/Program.h"
 #include "login/u_dmCon.h"
 
+QString testApplicationKey() { return QStringLiteral("wWmsXQ"); }
+
 wms::Settings companySettings(const ScratchDatabase &db)
 {
     wms::Settings s = wms::Settings::load(QStringLiteral("/nonexistent/wWmsXQ.ini"));
@@ -20,8 +22,19 @@ wms::Settings loginSettings(const ScratchDatabase &db)
     return s;
 }
 
+// Stands in for a login: TdmCon names it as the one writer of its session
+// besides Login.
+struct TestLogin {
+    static LoginSession &session(TdmCon &dmCon) { return dmCon.session_; }
+};
+
+void setWorkPoint(TdmCon &dmCon, const QString &workPoint)
+{
+    TestLogin::session(dmCon).glEuPL = workPoint;
+}
+
 void actAsLoggedIn(Program &program, const QString &workPoint)
 {
     program.dmCon->secureConnections();
-    program.dmCon->glEuPL = workPoint;
+    setWorkPoint(*program.dmCon, workPoint);
 }

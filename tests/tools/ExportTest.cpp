@@ -120,7 +120,7 @@ protected:
 
     QTemporaryDir folder;
     ScratchDatabase db;
-    TdmCon dm{companySettings(db)};
+    TdmCon dm{companySettings(db), testApplicationKey()};
     ResultSet data{&dm.conTez, QString::fromUtf8(trickySql)};
     TwExportDataSet exporter{dm, testServices()};
 };

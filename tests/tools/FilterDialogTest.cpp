@@ -93,7 +93,7 @@ protected:
     }
 
     ScratchDatabase db{testFile(QStringLiteral("tools/filter.sql"))};
-    Program program{companySettings(db), testServices()};
+    Program program{companySettings(db), testServices(), testApplicationKey()};
     TwDocumenteWMS &browser = *program.wDocumenteWMS;
     TwWmsXqAnalizaLivrari &analysis = *program.wWmsXqAnalizaLivrari;
     TmFilterDs &filter = *program.mFilterDs;

@@ -210,7 +210,7 @@ protected:
     bool ready = useFontAndLocale();
     QTemporaryDir home;
     ScratchDatabase db{testFile(QStringLiteral("tools/filter.sql"))};
-    Program program{companySettings(db), testServices()};
+    Program program{companySettings(db), testServices(), testApplicationKey()};
     TwMenuWMS &menu = *program.wMenuWMS;
     TmLogin &login = *program.mLogin;
     TwDocumenteWMS &browser = *program.wDocumenteWMS;
