@@ -1,12 +1,11 @@
 #include "scans/u_wVeziScanari.h"
 
-#include "scans/ScanQueries.h"
-
-#include "rules/DocumentTypes.h"
-#include "rules/ScanCoverage.h"
 #include "data/TextForms.h"
 #include "login/u_dmCon.h"
 #include "login/u_mProc.h"
+#include "rules/DocumentTypes.h"
+#include "rules/ScanCoverage.h"
+#include "scans/ScanQueries.h"
 #include "tools/u_mFilterDs.h"
 #include "tools/u_wExportDataSet.h"
 #include "ui/FitToTexts.h"
@@ -19,6 +18,14 @@
 #include <QShowEvent>
 
 using namespace wms;
+
+namespace {
+
+// What tells one row of each list from another, across refreshes.
+const QStringList articleKey{QStringLiteral("articol"), QStringLiteral("cod_bare")};
+const QStringList scanKey{QStringLiteral("id_tranz"), QStringLiteral("articol")};
+
+} // namespace
 
 TwVeziScanari::TwVeziScanari(TdmCon &dmCon, Services &, const Settings &settings, QWidget *parent)
     : QDialog(parent),
@@ -40,8 +47,8 @@ TwVeziScanari::TwVeziScanari(TdmCon &dmCon, Services &, const Settings &settings
     dsDocPozMarfaTM.declareParam(QStringLiteral("ptip_doc"), FieldKind::Text);
     dsDocPozMarfaTM.declareParam(QStringLiteral("pnr_doc"), FieldKind::Text);
     // A refresh stays on the record the user was on, wherever new scans put it.
-    dsScanareStocDoc.setKeyFields({QStringLiteral("articol"), QStringLiteral("cod_bare")});
-    dsDocPozMarfaTM.setKeyFields({QStringLiteral("id_tranz"), QStringLiteral("articol")});
+    dsScanareStocDoc.setKeyFields(articleKey);
+    dsDocPozMarfaTM.setKeyFields(scanKey);
 
     LinkGridToDataSourceBindSourceDB12 = std::make_unique<GridLink>(
         ui->Grid3, &dsScanareStocDoc,
@@ -159,10 +166,8 @@ void TwVeziScanari::follow()
 // heard.
 void TwVeziScanari::takeScans(Table articles, Table scans)
 {
-    LinkGridToDataSourceBindSourceDB12->keepViewAcross({QStringLiteral("articol"), QStringLiteral("cod_bare")},
-                                                      [&] { dsScanareStocDoc.refreshWith(std::move(articles)); });
-    LinkGridToDataSourceBindSourceDB2->keepViewAcross({QStringLiteral("id_tranz"), QStringLiteral("articol")},
-                                                     [&] { dsDocPozMarfaTM.refreshWith(std::move(scans)); });
+    LinkGridToDataSourceBindSourceDB12->keepViewAcross(articleKey, [&] { dsScanareStocDoc.refreshWith(std::move(articles)); });
+    LinkGridToDataSourceBindSourceDB2->keepViewAcross(scanKey, [&] { dsDocPozMarfaTM.refreshWith(std::move(scans)); });
     const bool wasComplete = documentComplete_;
     const QStringList wasOver = overArticles_;
     showCoverage();
