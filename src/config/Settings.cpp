@@ -79,7 +79,7 @@ void Settings::remember(const QString &key, const QVariant &value) const
     ini.setValue(key, value);
     ini.sync();
     if (ini.status() != QSettings::NoError)
-        throw Error(QStringLiteral("The setting %1 could not be kept in %2").arg(key, file));
+        throw Error(QStringLiteral("The setting %1 could not be kept in %2").arg(key, file), ErrorKind::File);
 }
 
 } // namespace wms

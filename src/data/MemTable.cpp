@@ -209,11 +209,11 @@ void MemTable::loadFromFile(const QString &path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        throw Error(QStringLiteral("Cannot read %1: %2").arg(path, file.errorString()));
+        throw Error(QStringLiteral("Cannot read %1: %2").arg(path, file.errorString()), ErrorKind::File);
     try {
         fromJson(file.readAll());
     } catch (const Error &e) {
-        throw Error(QStringLiteral("Cannot load %1: %2").arg(path, e.message()));
+        throw Error(QStringLiteral("Cannot load %1: %2").arg(path, e.message()), ErrorKind::File);
     }
 }
 

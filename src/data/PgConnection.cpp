@@ -27,6 +27,22 @@ QString messageOf(const char *raw)
     return m;
 }
 
+// A failure that came with no statement result: the server answered at
+// connection (its FATAL message) or the link is gone.
+Error connectionError(pg_conn *conn)
+{
+    const char *raw = PQerrorMessage(conn);
+    return Error(messageOf(raw), std::strstr(raw, "FATAL:") ? ErrorKind::Server : ErrorKind::Network);
+}
+
+// Classes 08 (connection exception) and 57P01..57P03 (the server shutting
+// down or not yet up) mean the link is lost, whatever the statement.
+bool linkLost(const QString &sqlState)
+{
+    return sqlState.startsWith(QLatin1String("08")) || sqlState == QLatin1String("57P01")
+           || sqlState == QLatin1String("57P02") || sqlState == QLatin1String("57P03");
+}
+
 } // namespace
 
 PgConnHandle Connection::connect(const std::atomic<bool> *stop) const
@@ -83,18 +99,18 @@ PgConnHandle Connection::connect(const std::atomic<bool> *stop) const
         if (stop && stop->load())
             throw Cancelled();
         if (deadline.hasExpired())
-            throw Error(QStringLiteral("timeout expired"));
+            throw Error(QStringLiteral("timeout expired"), ErrorKind::Network);
         pollfd socket{PQsocket(conn.get()), short(step == PGRES_POLLING_READING ? POLLIN : POLLOUT), 0};
         const qint64 left = deadline.remainingTime(); // -1: no time limit
         const int waitMs = int(stop && (left < 0 || left > stopCheckMs) ? stopCheckMs : left);
         const int ready = ::poll(&socket, 1, waitMs);
         if (ready < 0 && errno != EINTR)
-            throw Error(QString::fromLocal8Bit(strerror(errno)));
+            throw Error(QString::fromLocal8Bit(strerror(errno)), ErrorKind::Network);
         if (ready > 0)
             step = PQconnectPoll(conn.get());
     }
     if (PQstatus(conn.get()) != CONNECTION_OK)
-        throw Error(messageOf(PQerrorMessage(conn.get())));
+        throw connectionError(conn.get());
     // Server notices are not errors and there is no console to print them to.
     PQsetNoticeProcessor(conn.get(), [](void *, const char *) {}, nullptr);
     return conn;
@@ -138,11 +154,16 @@ void Connection::sendRowByRow(pg_conn *conn, const QByteArray &sql, const std::v
 PgResultHandle Connection::checked(pg_conn *conn, PgResultHandle res)
 {
     if (!res)
-        throw Error(messageOf(PQerrorMessage(conn)));
+        throw connectionError(conn);
     const auto status = PQresultStatus(res.get());
     if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK) {
         const char *primary = PQresultErrorField(res.get(), PG_DIAG_MESSAGE_PRIMARY);
-        throw Error(primary ? QString::fromUtf8(primary) : messageOf(PQresultErrorMessage(res.get())));
+        const QString sqlState = QString::fromLatin1(PQresultErrorField(res.get(), PG_DIAG_SQLSTATE));
+        // libpq makes up a result without a code when the link breaks mid-statement.
+        const ErrorKind kind = PQstatus(conn) == CONNECTION_BAD || sqlState.isEmpty() || linkLost(sqlState)
+                                   ? ErrorKind::Network
+                                   : ErrorKind::Server;
+        throw Error(primary ? QString::fromUtf8(primary) : messageOf(PQresultErrorMessage(res.get())), kind, sqlState);
     }
     return res;
 }

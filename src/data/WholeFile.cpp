@@ -24,7 +24,7 @@ void WholeFile::commit()
 
 void WholeFile::fail() const
 {
-    throw Error(QStringLiteral("Cannot write %1: %2").arg(file_.fileName(), file_.errorString()));
+    throw Error(QStringLiteral("Cannot write %1: %2").arg(file_.fileName(), file_.errorString()), ErrorKind::File);
 }
 
 void writeWholeFile(const QString &path, const QByteArray &bytes)

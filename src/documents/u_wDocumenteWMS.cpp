@@ -131,14 +131,14 @@ void TwDocumenteWMS::postListingDate(const QVariant &value)
     } catch (const Error &e) {
         if (dsDoc.state() == DataSet::State::Edit) { // not written
             dsDoc.cancel(); // the list shows the value from before
-            throw Error(e.message());
+            throw Error(e.message(), e.kind(), e.sqlState());
         }
         // Written, and the list holds it; what failed came after: a stamp that
         // takes the document out of the filter moves the list to another
         // document, whose lines are read.
         const QString written = QStringLiteral("Data listarii a fost %1, dar pozitiile documentului nu au putut fi citite")
                                     .arg(value.isValid() ? QStringLiteral("salvata") : QStringLiteral("stearsa"));
-        throw Error(dynamic_cast<const Cancelled *>(&e) ? written : written + QStringLiteral(": ") + e.message());
+        throw Error(e.isCancelled() ? written : written + QStringLiteral(": ") + e.message(), e.isCancelled() ? ErrorKind::Input : e.kind(), e.sqlState());
     }
 }
 

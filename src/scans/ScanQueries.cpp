@@ -33,7 +33,13 @@ FieldDefs documentScansFields()
                        textField("articol", 200, true, true)};
 }
 
-const char *const scanProbeSql = R"(select count(*) as scanari, max(data_ora) as ultima, sum(cant) as cant
+// How many scans, their sum, and a fingerprint of every scan's id and
+// quantity, so that a scan corrected in place, or one deleted and another
+// added, changes the answer too. Only the scans' listed columns: the table is
+// not ours to extend.
+const char *const scanProbeSql = R"(select count(*) as scanari,
+       sum(cant) as cant,
+       md5(string_agg(coalesce(id_tranz, '') || ':' || coalesce(cant::text, ''), ',' order by id_tranz, cant)) as amprenta
 from doc_poz_marfa_tm
 where data_doc = :pdata_doc
   and tip_doc  = :ptip_doc

@@ -42,7 +42,13 @@ void ScanWatch::settle(const DocumentKey &document, bool probeNow)
     if (!probeNow)
         return;
     probe_.close();
-    probe_.open();
+    try {
+        probe_.open();
+    } catch (const Error &e) {
+        if (e.isCancelled())
+            throw;
+        return; // the lists are read all the same; following says why it cannot go on
+    }
     seen_ = firstRow(probe_.table());
 }
 
@@ -72,7 +78,7 @@ void ScanWatch::poll()
     try {
         probeRead_ = probe_.startQuietRead(this, [this] { probed(); });
     } catch (const Error &e) {
-        report(e.message());
+        report(&e);
     }
 }
 
@@ -84,9 +90,9 @@ void ScanWatch::probed()
     try {
         now = firstRow(std::exchange(probeRead_, {})->take());
     } catch (const Error &e) {
-        return report(e.message());
+        return report(&e);
     }
-    report({});
+    report(nullptr);
     if (now == seen_)
         return;
     fresh_ = now;
@@ -95,7 +101,7 @@ void ScanWatch::probed()
         scansRead_ = scans_.startQuietRead(this, [this] { listsRead(); });
     } catch (const Error &e) {
         articlesRead_.reset();
-        report(e.message());
+        report(&e);
     }
 }
 
@@ -109,23 +115,32 @@ void ScanWatch::listsRead()
         scans = std::exchange(scansRead_, {})->take();
     } catch (const Error &e) {
         scansRead_.reset();
-        return report(e.message());
+        return report(&e);
     }
     seen_ = fresh_;
     if (onRows)
         onRows(std::move(articles), std::move(scans));
 }
 
-void ScanWatch::report(const QString &problem)
+void ScanWatch::report(const Error *problem)
 {
-    if (problem.isEmpty() && !std::exchange(troubled_, false))
+    const bool linkLost = problem && problem->kind() == ErrorKind::Network;
+    if (problem && !linkLost)
+        stop(); // asking again would only be refused again
+    if (!problem && !std::exchange(troubled_, false))
         return;
-    troubled_ = !problem.isEmpty();
-    if (!onStatus)
-        return;
-    if (problem.isEmpty())
-        return onStatus({});
-    const QTime next = QTime::currentTime().addMSecs(timer_.interval());
-    onStatus(QStringLiteral("Legatura cu serverul s-a pierdut (%1); se reincearca la %2")
-                 .arg(problem.section(QLatin1Char('\n'), 0, 0), next.toString(QStringLiteral("HH:mm:ss"))));
+    troubled_ = problem != nullptr;
+    QString line;
+    if (problem) {
+        const QString message = problem->message().section(QLatin1Char('\n'), 0, 0);
+        if (linkLost) {
+            const QTime next = QTime::currentTime().addMSecs(timer_.interval());
+            line = QStringLiteral("Legatura cu serverul s-a pierdut (%1); se reincearca la %2")
+                       .arg(message, next.toString(QStringLiteral("HH:mm:ss")));
+        } else {
+            line = QStringLiteral("Urmarirea scanarilor s-a oprit: %1").arg(message);
+        }
+    }
+    if (onStatus)
+        onStatus(line);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/Error.h"
 #include "data/ResultSet.h"
 #include "rules/DocumentKey.h"
 
@@ -10,9 +11,11 @@
 #include <vector>
 
 // Follows one document's scans while they are made, in the background: every
-// few seconds a probe of the document's scans by key (how many, the latest,
-// their sum), and only when it changed, both lists read again. Nothing waits
-// for it, nothing of it shows a window; what it brings goes to the callbacks.
+// few seconds a probe of the document's scans by key (how many, their sum, a
+// fingerprint of each scan's id and quantity), and only when it changed, both
+// lists read again. Nothing waits for it, nothing of it shows a window; what
+// it brings goes to the callbacks. A lost link is tried again at the next
+// interval; a statement the server refuses stops the following.
 class ScanWatch : public QObject {
     Q_OBJECT
 public:
@@ -25,8 +28,9 @@ public:
 
     // Before the lists of a document are read: its probe, taken now and
     // waited for when asked (what the lists are about to show at least, for
-    // later probes to be compared with); else the first probe after start()
-    // reads the lists again, to be sure.
+    // later probes to be compared with); else, or when that probe fails, the
+    // first probe after start() reads the lists again, to be sure. Only a
+    // cancel is thrown: a probe that fails leaves the lists to be read.
     void settle(const wms::DocumentKey &document, bool probeNow);
     // Polls the settled document every interval; stop() stops, and what a
     // poll under way brings is not taken.
@@ -36,15 +40,16 @@ public:
 
     // Both lists read again, their rows whole.
     std::function<void(wms::Table articles, wms::Table scans)> onRows;
-    // What went wrong with the last poll and when the next one comes; an
-    // empty text once a poll works again.
+    // What went wrong with the last poll: a lost link and when the next try
+    // comes, or the server's message and that following stopped; an empty
+    // text once a poll works again.
     std::function<void(const QString &problem)> onStatus;
 
 private:
     void poll();
     void probed();
     void listsRead();
-    void report(const QString &problem);
+    void report(const wms::Error *problem);
 
     wms::ResultSet &articles_;
     wms::ResultSet &scans_;

@@ -18,10 +18,9 @@ bool runHandler(const std::function<void()> &handler)
     try {
         handler();
         return true;
-    } catch (const Cancelled &) {
-        // the user asked for it: nothing to show
     } catch (const Error &e) {
-        reportError(e.message());
+        if (!e.isCancelled()) // a cancel is what the user asked for: nothing to show
+            reportError(e.message());
     } catch (const std::exception &e) {
         reportError(QString::fromLocal8Bit(e.what()));
     }

@@ -204,3 +204,52 @@ TEST_F(LiveScansTest, TheDocumentTurningCompleteOrAnArticleGoingOverIsHeardOnceB
     EXPECT_FALSE(form.LabelAcoperire->isVisible());
     EXPECT_TRUE(testServices().errors.isEmpty()) << testServices().errors.join(QLatin1Char('|')).toStdString();
 }
+
+// The probe must see what the handhelds do besides adding: a quantity
+// corrected in place, and a scan deleted while another of the same quantity
+// is added (the number and the sum stay the same).
+TEST_F(LiveScansTest, AScanCorrectedInPlaceOrReplacedIsFollowedToo)
+{
+    show(QDate(2024, 5, 10), "AVZ_C", "D1");
+    ASSERT_EQ(viewer.dsDocPozMarfaTM.recordCount(), 6); // s05 twice: two articles share its barcode
+    const auto scanIds = [&] {
+        QStringList ids;
+        for (int r = 0; r < viewer.dsDocPozMarfaTM.recordCount(); ++r)
+            ids << viewer.dsDocPozMarfaTM.displayText(r, viewer.dsDocPozMarfaTM.fieldIndex(QStringLiteral("id_tranz")));
+        ids.sort();
+        return ids;
+    };
+
+    db.exec(QStringLiteral("update doc_poz_marfa_tm set cant = 1 where id_tranz = 's03'")); // Apa 3 + 4 -> 3 + 1
+    ASSERT_TRUE(QTest::qWaitFor([&] { return viewer.dsScanareStocDoc.value(QStringLiteral("cant_scanata")).toDouble() == 4; }, 2500))
+        << viewer.dsScanareStocDoc.value(QStringLiteral("articol")).toString().toStdString();
+
+    db.exec(QStringLiteral("delete from doc_poz_marfa_tm where id_tranz = 's01'"));
+    scan("s06", "D1", "AVZ_C", "111", 3);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return scanIds().contains(QStringLiteral("s06")); }, 2500));
+    EXPECT_EQ(scanIds(), QStringList({"s02", "s03", "s04", "s05", "s05", "s06"}));
+    EXPECT_TRUE(form.LabelUrmarire->text().isEmpty()) << form.LabelUrmarire->text().toStdString();
+    EXPECT_TRUE(testServices().errors.isEmpty()) << testServices().errors.join(QLatin1Char('|')).toStdString();
+}
+
+// A probe the server refuses (here: a function it uses replaced by one that
+// fails, for new connections) is no lost link: both lists are read and shown
+// all the same, and the line says the server's message and that following
+// stopped; no error box.
+TEST_F(LiveScansTest, AProbeTheServerRefusesLeavesBothListsShownAndSaysTheServersMessage)
+{
+    db.exec(QStringLiteral("create function public.md5(text) returns text language plpgsql as "
+                           "$$begin raise exception 'amprenta refuzata'; end$$; "
+                           "alter database %1 set search_path = public, pg_catalog")
+                .arg(db.name()));
+    show(QDate(2024, 5, 10), "AVZ_C", "D1");
+    EXPECT_EQ(viewer.dsScanareStocDoc.recordCount(), 5);
+    EXPECT_EQ(viewer.dsDocPozMarfaTM.recordCount(), 6);
+    EXPECT_EQ(form.LabelAcoperire->text(), QStringLiteral("1 din 3 articole complete"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !form.LabelUrmarire->text().isEmpty(); }, 2500));
+    EXPECT_EQ(form.LabelUrmarire->text(), QStringLiteral("Urmarirea scanarilor s-a oprit: amprenta refuzata"));
+    scan("s07", "D1", "AVZ_C", "111", 1);
+    QTest::qWait(2000);
+    EXPECT_EQ(viewer.dsDocPozMarfaTM.recordCount(), 6); // not following any more
+    EXPECT_TRUE(testServices().errors.isEmpty()) << testServices().errors.join(QLatin1Char('|')).toStdString();
+}

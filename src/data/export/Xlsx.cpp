@@ -25,7 +25,7 @@ namespace {
 
 [[noreturn]] void cannotWrite(const QString &path, const QString &why)
 {
-    throw Error(QStringLiteral("Cannot write %1: %2").arg(path, why));
+    throw Error(QStringLiteral("Cannot write %1: %2").arg(path, why), ErrorKind::File);
 }
 
 // A text as a cell holds it. Excel reads "_xHHHH_" as the UTF-16 unit HHHH:
