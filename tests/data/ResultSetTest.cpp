@@ -292,3 +292,44 @@ TEST_F(ResultSetTest, ACancelThatComesAfterEveryRowIsInKeepsThem)
     rs.open();
     EXPECT_EQ(rs.recordCount(), 10);
 }
+
+// What went wrong travels with the message: a handler tells a lost link from
+// a refused statement, and a cancel from both, without reading the text.
+TEST_F(ResultSetTest, ErrorsSayWhatHappened)
+{
+    ConnectionSettings nowhere = db.settings();
+    nowhere.port = 1; // nothing listens there
+    ConnectionSettings noSuchDatabase = db.settings();
+    noSuchDatabase.database = QStringLiteral("no_such_database");
+    struct CancelAtOnce : ReadWaiter {
+        void wait(BackgroundRead &read) override { read.cancel(); }
+    } cancelAtOnce;
+    Connection cancelling(db.settings());
+    cancelling.setReadWaiter(&cancelAtOnce);
+
+    struct {
+        const char *what;
+        Connection connection;
+        const char *sql;
+        ErrorKind kind;
+        const char *sqlState;
+    } cases[] = {
+        {"a column the table lacks", Connection(db.settings()), "select no_such_column from doc", ErrorKind::Server, "42703"},
+        {"a value the server refuses", Connection(db.settings()), "select 1 / 0", ErrorKind::Server, "22012"},
+        {"a server that does not answer", Connection(nowhere), "select 1", ErrorKind::Network, ""},
+        {"a database refused at connection", Connection(noSuchDatabase), "select 1", ErrorKind::Server, ""},
+        {"a session the server ends", Connection(db.settings()), "select pg_terminate_backend(pg_backend_pid())",
+         ErrorKind::Network, "57P01"},
+        {"a read cancelled", cancelling, "select pg_sleep(5)", ErrorKind::Cancelled, ""},
+    };
+    for (auto &c : cases) {
+        ResultSet q(&c.connection, QString::fromLatin1(c.sql));
+        try {
+            q.open();
+            ADD_FAILURE() << c.what << ": no error";
+        } catch (const Error &e) {
+            EXPECT_EQ(int(e.kind()), int(c.kind)) << c.what << ": " << e.message().toStdString();
+            EXPECT_EQ(e.sqlState(), QLatin1String(c.sqlState)) << c.what << ": " << e.message().toStdString();
+        }
+    }
+}
