@@ -60,6 +60,19 @@ ScratchDatabase::ScratchDatabase(const QString &sqlToLoad)
         exec(sqlToLoad);
 }
 
+ScratchDatabase::ScratchDatabase(const Schema &schema, const QString &sqlToLoad)
+{
+    static std::atomic<int> counter{0};
+    name_ = QStringLiteral("s_%1_%2").arg(QCoreApplication::applicationPid()).arg(counter++);
+    wms::Connection admin(testServer(QStringLiteral("postgres")));
+    firstValue(admin, QStringLiteral("drop database if exists %1").arg(name_));
+    firstValue(admin, QStringLiteral("create database %1 template template0").arg(name_));
+    connection_.setSettings(settings());
+    exec(schema.sql);
+    if (!sqlToLoad.isEmpty())
+        exec(sqlToLoad);
+}
+
 ScratchDatabase::~ScratchDatabase()
 {
     try {
@@ -77,5 +90,13 @@ QString testFile(const QString &relativePath)
     QFile f(QStringLiteral(WMSXQ_TESTS_DIR "/") + relativePath);
     if (!f.open(QIODevice::ReadOnly))
         throw wms::Error(QStringLiteral("cannot read fixture %1").arg(relativePath));
+    return QString::fromUtf8(f.readAll());
+}
+
+QString repositoryFile(const QString &relativePath)
+{
+    QFile f(QStringLiteral(WMSXQ_TESTS_DIR "/../") + relativePath);
+    if (!f.open(QIODevice::ReadOnly))
+        throw wms::Error(QStringLiteral("cannot read %1").arg(relativePath));
     return QString::fromUtf8(f.readAll());
 }

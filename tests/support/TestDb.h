@@ -15,6 +15,11 @@ QString testRootCert();
 class ScratchDatabase {
 public:
     explicit ScratchDatabase(const QString &sqlToLoad = {});
+    // Made empty instead, from the given schema (SQL text), not the template.
+    struct Schema {
+        QString sql;
+    };
+    explicit ScratchDatabase(const Schema &schema, const QString &sqlToLoad = {});
     ~ScratchDatabase();
     ScratchDatabase(const ScratchDatabase &) = delete;
     ScratchDatabase &operator=(const ScratchDatabase &) = delete;
@@ -32,3 +37,5 @@ private:
 
 // A file under tests/ (fixtures beside the tests that use them).
 QString testFile(const QString &relativePath);
+// A file of the repository, e.g. a schema under db/.
+QString repositoryFile(const QString &relativePath);
