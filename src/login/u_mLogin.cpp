@@ -49,30 +49,68 @@ void TmLogin::showEvent(QShowEvent *event)
     }
 }
 
+// Sounds that could not be fetched and a saved login that could not be read
+// are said once, after dsLogin is open: the window must stay usable without
+// them, or every press of Login would fail.
 void TmLogin::FormShow()
 {
-    for (const QString &name : soundFiles)
-        if (!QFile::exists(homePath(name)))
-            fetchSound(name);
+    QStringList failures;
+    const QString soundFailure = fetchMissingSounds();
+    if (!soundFailure.isEmpty())
+        failures << soundFailure;
     const QString saved = homePath(QStringLiteral("tezmob.json"));
-    if (QFile::exists(saved))
-        dsLogin.loadFromFile(saved);
+    try {
+        if (QFile::exists(saved))
+            dsLogin.loadFromFile(saved);
+    } catch (const Error &e) {
+        failures << e.message();
+    }
     dsLogin.open();
+    if (!failures.isEmpty())
+        throw Error(failures.join(QLatin1Char('\n')), soundFailure.isEmpty() ? ErrorKind::File : ErrorKind::Network);
 }
 
-// The file appears only once the whole body of a successful response is in,
-// so a failed fetch leaves nothing behind and the next showing tries again.
-void TmLogin::fetchSound(const QString &fileName)
+// What failed, one line a file; empty when every sound is in place. A server
+// that answers is asked for each missing file; once one gets no answer at
+// all, the rest would only wait on the same dead server, so they are left
+// to the next showing.
+QString TmLogin::fetchMissingSounds()
+{
+    QStringList failures;
+    for (const QString &name : soundFiles) {
+        if (QFile::exists(homePath(name)))
+            continue;
+        bool unreachable = false;
+        const QString failure = fetchSound(name, unreachable);
+        if (!failure.isEmpty())
+            failures << failure;
+        if (unreachable)
+            break;
+    }
+    return failures.join(QLatin1Char('\n'));
+}
+
+// Why the file is not in place, empty when it is; unreachable when no
+// response came. The file appears only once the whole body of a successful
+// response is in, so a failed fetch leaves nothing behind and the next
+// showing tries again.
+QString TmLogin::fetchSound(const QString &fileName, bool &unreachable)
 {
     const QUrl url(soundBaseUrl_ + QStringLiteral("/tezSounds/") + fileName);
     const HttpResult reply = services_.httpGet(url);
     if (!reply.ok()) {
+        unreachable = reply.status == 0;
         QString why = reply.error;
         if (reply.status != 0 && (reply.status < 200 || reply.status > 299))
             why = QStringLiteral("HTTP status %1").arg(reply.status);
-        throw Error(QStringLiteral("%1: %2").arg(url.toDisplayString(), why));
+        return QStringLiteral("%1: %2").arg(url.toDisplayString(), why);
     }
-    writeWholeFile(homePath(fileName), reply.body);
+    try {
+        writeWholeFile(homePath(fileName), reply.body);
+    } catch (const Error &e) {
+        return e.message();
+    }
+    return {};
 }
 
 void TmLogin::Button1Click()

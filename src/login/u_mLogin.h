@@ -39,7 +39,8 @@ protected:
 private:
     void FormShow();
     void Button1Click();
-    void fetchSound(const QString &fileName);
+    QString fetchMissingSounds();
+    QString fetchSound(const QString &fileName, bool &unreachable);
     QString homePath(const QString &fileName) const;
 
     std::unique_ptr<Ui::TmLogin> ui;

@@ -4,6 +4,7 @@
 #include "login/u_mLogin.h"
 #include "login/u_mProc.h"
 #include "data/Error.h"
+#include "data/MemTable.h"
 #include "support/HttpsServer.h"
 #include "support/TestDb.h"
 #include "support/TestProgram.h"
@@ -12,7 +13,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QSignalSpy>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -64,6 +67,26 @@ protected:
         }
         QTest::keyClick(form.Edit2, Qt::Key_Return);
     }
+
+    // The company and user of an earlier attempt, as the window saves them.
+    void saveLogin(const QString &company, const QString &user)
+    {
+        MemTable saved({textField(QStringLiteral("company"), 200), textField(QStringLiteral("userName"), 200)});
+        saved.open();
+        saved.append();
+        saved.setValue(QStringLiteral("company"), company);
+        saved.setValue(QStringLiteral("userName"), user);
+        saved.post();
+        saved.saveToFile(home.filePath(QStringLiteral("tezmob.json")));
+    }
+
+    void removeSounds()
+    {
+        for (const QString &name : TmLogin::soundFiles)
+            ASSERT_TRUE(QFile::remove(home.filePath(name)));
+    }
+
+    QStringList homeFiles() const { return QDir(home.path()).entryList(QDir::Files | QDir::Hidden); }
 
     QString lastError() const { return testServices().errors.value(testServices().errors.size() - 1); }
     QByteArray savedLogin() const { return readFile(home.filePath(QStringLiteral("tezmob.json"))); }
@@ -131,7 +154,91 @@ TEST_F(LoginWindowTest, SavedLoginIsRestoredExactlyOnTheNextShowing)
     corrupt.open();
     EXPECT_TRUE(lastError().contains(QLatin1String("tezmob.json"))) << lastError().toStdString();
     EXPECT_TRUE(corrupt.form().Edit1->text().isEmpty());
+    // The saved login is lost, the window is not: an attempt goes through its steps.
+    attempt(corrupt, QStringLiteral("NOSUCH"), QStringLiteral("ana"), QStringLiteral("x"));
+    EXPECT_EQ(lastError(), QStringLiteral("Companie inexistenta."));
     corrupt.reject();
+}
+
+// A first run on a PC with no sound files whose sound server cannot be
+// reached: the window still loads the saved login and logs in with it. The
+// failure is said once a showing, with the saved login already in the edits
+// behind the box; the dead server is asked once, and again on the next showing.
+TEST_F(LoginWindowTest, UnreachableSoundServerStopsNeitherTheShowingNorTheLogin)
+{
+    removeSounds();
+    saveLogin(QStringLiteral("ACME"), QStringLiteral("ana"));
+    quint16 deadPort = 0;
+    {
+        QTcpServer probe;
+        ASSERT_TRUE(probe.listen(QHostAddress::LocalHost));
+        deadPort = probe.serverPort();
+    }
+    Settings settings = loginSettings(db);
+    settings.soundBaseUrl = QStringLiteral("https://127.0.0.1:%1").arg(deadPort);
+    Program program{settings, testServices(), testApplicationKey()};
+    TmLogin &login = *program.mLogin;
+    Ui::TmLogin &form = login.form();
+    QStringList editsBehindError;
+    testServices().onError = [&](const QString &) {
+        editsBehindError << form.Edit1->text() + u'/' + form.Edit2->text();
+    };
+    const auto noHook = qScopeGuard([] { testServices().onError = nullptr; });
+    const QString firstUrl = settings.soundBaseUrl + QStringLiteral("/tezSounds/beepERR.mp3");
+
+    login.open();
+    ASSERT_EQ(testServices().errors.size(), 1) << testServices().errors.join(u'|').toStdString();
+    EXPECT_TRUE(lastError().startsWith(firstUrl + QStringLiteral(": "))) << lastError().toStdString();
+    EXPECT_FALSE(lastError().contains(QLatin1String("beepOK"))) << lastError().toStdString();
+    EXPECT_EQ(editsBehindError.join(u'|').toStdString(), "ACME/ana");
+    EXPECT_EQ(form.Edit1->text(), QStringLiteral("ACME"));
+    EXPECT_EQ(form.Edit2->text(), QStringLiteral("ana"));
+
+    // Only the password is typed: the saved company and user log in.
+    login.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&login));
+    QSignalSpy finished(&login, &QDialog::finished);
+    form.Edit3->setFocus();
+    QTest::keyClicks(form.Edit3, QStringLiteral("s3cret"));
+    QTest::keyClick(form.Edit3, Qt::Key_Return);
+    ASSERT_EQ(finished.count(), 1) << lastError().toStdString();
+    EXPECT_EQ(finished.at(0).at(0).toInt(), TmLogin::mrOk);
+    EXPECT_EQ(testServices().errors.size(), 1) << lastError().toStdString();
+    EXPECT_EQ(program.dmCon->session().glUser, QStringLiteral("ana"));
+    EXPECT_EQ(homeFiles().join(u',').toStdString(), "tezmob.json"); // no empty sound file
+
+    login.open();
+    ASSERT_EQ(testServices().errors.size(), 2) << testServices().errors.join(u'|').toStdString();
+    EXPECT_TRUE(lastError().startsWith(firstUrl + QStringLiteral(": "))) << lastError().toStdString();
+    EXPECT_EQ(editsBehindError.value(1).toStdString(), "ACME/ana");
+    EXPECT_EQ(homeFiles().join(u',').toStdString(), "tezmob.json");
+    login.reject();
+}
+
+// A server that answers is asked for every missing file, though the first
+// is refused; all the refusals make one error, after the saved login is in.
+TEST_F(LoginWindowTest, RefusedSoundsAreSaidOnceAndTheOthersStillCome)
+{
+    HttpsServer server;
+    server.answer(QStringLiteral("/tezSounds/beepERR.mp3"), {404, "no such file"});
+    server.answer(QStringLiteral("/tezSounds/beepOK.mp3"), {200, "OK-bytes"});
+    server.answer(QStringLiteral("/tezSounds/beepGata.mp3"), {500, "broken"});
+    removeSounds();
+    saveLogin(QStringLiteral("ACME"), QStringLiteral("ion"));
+    TdmCon dm{loginSettings(db), testApplicationKey()};
+    TmLogin login(dm, testServices(), server.baseUrl(), QStringLiteral("wWmsXQ"));
+    QString editBehindError;
+    testServices().onError = [&](const QString &) { editBehindError = login.form().Edit2->text(); };
+    const auto noHook = qScopeGuard([] { testServices().onError = nullptr; });
+
+    login.open();
+    ASSERT_EQ(testServices().errors.size(), 1) << testServices().errors.join(u'|').toStdString();
+    EXPECT_TRUE(lastError().contains(QLatin1String("beepERR.mp3: HTTP status 404"))) << lastError().toStdString();
+    EXPECT_TRUE(lastError().contains(QLatin1String("beepGata.mp3: HTTP status 500"))) << lastError().toStdString();
+    EXPECT_EQ(editBehindError.toStdString(), "ion");
+    EXPECT_EQ(readFile(home.filePath(QStringLiteral("beepOK.mp3"))), QByteArray("OK-bytes"));
+    EXPECT_EQ(homeFiles().join(u',').toStdString(), "beepOK.mp3,tezmob.json");
+    login.reject();
 }
 
 TEST(SoundFetch, MissingFilesComeOverHttpsOnlyWhenTheAnswerIsWhole)

@@ -3,13 +3,19 @@
 #include "ui/Services.h"
 
 #include <QStringList>
+#include <functional>
 
 // Services that record what the windows asked for instead of showing a modal
 // box; the clock and the folders are set by the test. HTTP stays real.
 class TestServices : public wms::Services {
 public:
     void showMessage(QWidget *, const QString &text) override { messages << text; }
-    void showError(QWidget *, const QString &text) override { errors << text; }
+    void showError(QWidget *, const QString &text) override
+    {
+        errors << text;
+        if (onError)
+            onError(text);
+    }
     std::optional<QString> saveFileName(QWidget *, const QString &proposedPath, const QString &filter) override
     {
         proposedPaths << proposedPath;
@@ -28,6 +34,7 @@ public:
         proposedPaths.clear();
         filters.clear();
         openedFiles.clear();
+        onError = nullptr;
     }
 
     // Starts a test afresh with the clock at this moment; true, so that a
@@ -40,6 +47,8 @@ public:
     }
 
     QStringList messages, errors, proposedPaths, filters, openedFiles;
+    // Runs as each error is shown, to look at the window behind the box.
+    std::function<void(const QString &)> onError;
     std::optional<QString> saveAnswer;
     QDateTime clock;
     QString home, documents;
