@@ -41,8 +41,14 @@ void BackgroundRead::start() { worker_ = std::thread([state = state_] { work(sta
 void BackgroundRead::run()
 {
     start();
+    await();
+}
+
+void BackgroundRead::await()
+{
     if (ReadWaiter *waiter = state_->connection_.readWaiter()) {
-        waiter->wait(*this);
+        if (!isFinished())
+            waiter->wait(*this);
         if (!isFinished()) // cancelled by the user, or the program is closing
             cancel();
         endWorker();

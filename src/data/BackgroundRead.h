@@ -67,9 +67,11 @@ public:
     void run();
 
     // For a read nobody waits for: start() returns at once; once finished()
-    // has come, end() throws what run() would.
+    // has come, end() throws what run() would. await() waits for a started
+    // read as run() does, when someone comes to need it after all.
     void start();
     void end();
+    void await();
 
     // Any thread, never blocks: the read stops, and a thread of its own asks
     // the server to cancel the statement, however long the server takes.

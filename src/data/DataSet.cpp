@@ -93,6 +93,8 @@ std::vector<uint32_t> DataSet::selectRows(const Table &table)
 
 void DataSet::applyFilter(int keepTableRow) { showRows(selectRows(table_), keepTableRow); }
 
+int DataSet::currentTableRow() const { return current_ >= 0 ? int(tableRow(current_)) : -1; }
+
 // The rows that pass, in the chosen column's order when there is one.
 std::vector<uint32_t> DataSet::arranged(std::vector<uint32_t> rows, const Table &table) const
 {
@@ -118,7 +120,7 @@ void DataSet::sortBy(int field, Qt::SortOrder order)
     sortField_ = field;
     sortOrder_ = order;
     if (isOpen()) // the current record stays on its row of data
-        applyFilter(current_ >= 0 ? int(tableRow(current_)) : -1);
+        applyFilter(currentTableRow());
 }
 
 void DataSet::showRows(std::vector<uint32_t> rows, int keepTableRow)
@@ -245,10 +247,10 @@ void DataSet::post()
             table_.column(columns[i]).setValue(row, values[i]);
         pending_.clear();
         setState(State::Browse);
-        if (filterInForce() || sortField_ >= 0)
-            applyFilter(int(row));
-        else
-            emit rowChanged(current_);
+        // The record stays where it is, even when it no longer passes the
+        // filter, until the filter or the rows change: a second press acts
+        // on the record the user picked, not on the next one.
+        emit rowChanged(current_);
         return;
     }
     for (size_t c = 0; c < fields().size(); ++c)
@@ -285,7 +287,7 @@ void DataSet::setFilter(const QString &text)
     filterExpr_ = std::move(expr);
     boundFilter_ = std::move(bound);
     if (isOpen() && filtered_)
-        applyFilter(-1);
+        applyFilter(currentTableRow());
 }
 
 void DataSet::setFiltered(bool on)
@@ -304,7 +306,7 @@ void DataSet::setFiltered(bool on)
     if (state_ == State::Edit || state_ == State::Insert)
         post();
     filtered_ = on;
-    applyFilter(-1);
+    applyFilter(currentTableRow());
 }
 
 void DataSet::setFilterCaseInsensitive(bool on)
@@ -313,7 +315,7 @@ void DataSet::setFilterCaseInsensitive(bool on)
         return;
     caseInsensitive_ = on;
     if (isOpen() && filterInForce())
-        applyFilter(-1);
+        applyFilter(currentTableRow());
 }
 
 } // namespace wms

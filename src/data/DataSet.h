@@ -65,6 +65,7 @@ public:
     // Local filter: parsed when set (a malformed text throws and the old one
     // stays), bound to the fields and applied while switched on (a text the
     // fields cannot take throws likewise); it survives refresh and close/open.
+    // The current record stays current while it passes; else the first row.
     void setFilter(const QString &text);
     const QString &filter() const { return filterText_; }
     void setFiltered(bool on);
@@ -103,6 +104,7 @@ private:
     const BoundFilter &boundFilter(const FieldDefs &fields);
     std::vector<uint32_t> selectRows(const Table &table);
     void applyFilter(int keepTableRow);
+    int currentTableRow() const;
     std::vector<uint32_t> arranged(std::vector<uint32_t> rows, const Table &table) const;
     void showRows(std::vector<uint32_t> rows, int keepTableRow);
     int positionOf(int keepTableRow, int fallbackPosition) const;

@@ -252,6 +252,8 @@ std::unique_ptr<ResultSet::QuietRead> ResultSet::startQuietRead(QObject *context
 
 bool ResultSet::QuietRead::isFinished() const { return read_->isFinished(); }
 
+void ResultSet::QuietRead::cancel() { read_->cancel(); }
+
 Table ResultSet::QuietRead::take()
 {
     read_->end();
@@ -271,9 +273,30 @@ void ResultSet::refresh(Sort sort)
 {
     if (!isOpen())
         return open();
+    if (following_) // what a refresh would read is on its way already
+        return awaitRows();
     if (state() == State::Edit || state() == State::Insert)
         post();
-    refreshWith(fetch(), sort);
+    if (rowsState_ != Rows::Failed) {
+        refreshWith(fetch(), sort);
+        return;
+    }
+    // A detail whose read failed: its rows are the master's current key's or none.
+    takeMasterValues();
+    try {
+        setRows(fetch());
+    } catch (const Error &e) {
+        failRows(e);
+        throw;
+    }
+    setRowsState(Rows::Shown);
+}
+
+void ResultSet::close()
+{
+    letGoOfFollowing();
+    setRowsState(Rows::Shown);
+    DataSet::close();
 }
 
 void ResultSet::refreshWith(Table rows, Sort sort)
@@ -340,10 +363,76 @@ void ResultSet::followMaster(bool masterRowsNew)
 {
     if (!isOpen())
         return;
-    if (!masterRowsNew && rowsKey_ == masterKey())
-        return; // the same record's rows are here already
+    const QVariantList key = masterKey();
+    if (!masterRowsNew && rowsKey_ == key)
+        return; // the same record's rows are here, or on their way
+    letGoOfFollowing();
     takeMasterValues();
-    setRows(fetch());
+    rowsKey_ = key;
+    setRows(Table(fields()));
+    if (std::all_of(key.begin(), key.end(), [](const QVariant &v) { return !v.isValid(); })) {
+        setRowsState(Rows::Shown); // no current record: no rows to read
+        return;
+    }
+    following_ = startQuietRead(this, [this, generation = followGeneration_] { followRead(generation); });
+    setRowsState(Rows::Reading);
+}
+
+void ResultSet::followRead(quint64 generation)
+{
+    if (generation != followGeneration_ || !following_ || !following_->isFinished())
+        return; // let go of, or already waited for
+    const std::unique_ptr<QuietRead> read = std::exchange(following_, {});
+    ++followGeneration_;
+    try {
+        setRows(read->take());
+    } catch (const Error &e) {
+        return failRows(e); // said beside the grid: a box now would take the keyboard
+    }
+    setRowsState(Rows::Shown);
+}
+
+void ResultSet::awaitRows()
+{
+    if (!following_)
+        return;
+    const std::unique_ptr<QuietRead> read = std::exchange(following_, {});
+    ++followGeneration_;
+    try {
+        read->read_->await();
+        setRows(read->take());
+    } catch (const Error &e) {
+        failRows(e);
+        throw;
+    }
+    setRowsState(Rows::Shown);
+}
+
+void ResultSet::letGoOfFollowing()
+{
+    ++followGeneration_;
+    std::erase_if(leftovers_, [](const auto &read) { return read->isFinished(); });
+    if (!following_)
+        return;
+    following_->cancel(); // the server stops it; the worker ends by itself
+    leftovers_.push_back(std::move(following_));
+}
+
+void ResultSet::failRows(const Error &problem)
+{
+    rowsKey_.reset(); // read again when asked, or when the master comes back to it
+    if (recordCount() > 0)
+        setRows(Table(fields()));
+    setRowsState(Rows::Failed, problem);
+}
+
+void ResultSet::setRowsState(Rows state, std::optional<Error> problem)
+{
+    if (state == rowsState_ && !problem && !rowsProblem_)
+        return;
+    rowsState_ = state;
+    rowsProblem_ = std::move(problem);
+    emit rowsStateChanged();
 }
 
 void ResultSet::requireWritable() const

@@ -2,6 +2,7 @@
 
 #include "data/BackgroundRead.h"
 #include "data/DataSet.h"
+#include "data/Error.h"
 #include "data/PgConnection.h"
 #include "data/SqlParams.h"
 
@@ -48,6 +49,8 @@ public:
     public:
         bool isFinished() const;
         Table take();
+        // Cancels it; its worker ends by itself, on what it owns.
+        void cancel();
 
     private:
         friend class ResultSet;
@@ -64,8 +67,25 @@ public:
 
     // A detail re-runs whenever its master's current record changes to
     // another key, or the master's rows are read again, with its parameters
-    // of the same names taken from the master's fields.
+    // of the same names taken from the master's fields. It does so in the
+    // background: its rows go at once, and those of the master's current key
+    // come when read; a newer move cancels an older read on the server. A
+    // read that fails or is cancelled leaves no rows and says why; the next
+    // move onto that key, a refresh or the master's next read reads it again.
     void setMaster(DataSet *master, const QStringList &fields);
+
+    enum class Rows { Shown, Reading, Failed };
+    Rows rowsState() const { return rowsState_; }
+    // Why a detail has no rows, once its read failed (or was cancelled).
+    const std::optional<Error> &rowsProblem() const { return rowsProblem_; }
+    // For what needs a detail's rows: waits, as a read asked for does, for
+    // those being read in the background. Throws what that read throws.
+    void awaitRows();
+
+    void close() override;
+
+signals:
+    void rowsStateChanged();
 
 protected:
     void followMaster(bool masterRowsNew) override;
@@ -80,6 +100,10 @@ private:
     QVariantList masterKey() const;
     void takeMasterValues();
     void requireWritable() const;
+    void followRead(quint64 generation);
+    void letGoOfFollowing();
+    void setRowsState(Rows state, std::optional<Error> problem = std::nullopt);
+    void failRows(const Error &problem);
 
     Connection *connection_ = nullptr;
     QString sql_;
@@ -92,6 +116,11 @@ private:
     QPointer<DataSet> master_;
     QStringList masterFields_;
     std::optional<QVariantList> rowsKey_; // the master's key the rows were read for
+    std::unique_ptr<QuietRead> following_;  // the rows of rowsKey_, on their way
+    quint64 followGeneration_ = 0;          // tells a finished read that it is still wanted
+    std::vector<std::unique_ptr<QuietRead>> leftovers_; // cancelled, until their workers end
+    Rows rowsState_ = Rows::Shown;
+    std::optional<Error> rowsProblem_;
 };
 
 // "name" quoted as a PostgreSQL identifier.

@@ -65,6 +65,7 @@ TwDocumenteWMS::TwDocumenteWMS(TdmCon &dmCon, Services &services, QWidget *paren
                                 {"nr_doc_sursa", {}, 75}});
     LinkGridToDataSourceBindSourceDB32 = std::make_unique<GridLink>(
         ui->Grid3, &dsDocPoz, std::vector<GridColumn>{{"scv", {}, 35}, {"articol", {}, 600}, {"cant", {}, 80}});
+    LinkGridToDataSourceBindSourceDB32->setReadingText(QStringLiteral("Se citesc pozitiile..."));
 
     connectHandler(&dsDoc, &DataSet::afterScroll, this, &TwDocumenteWMS::dsDocAfterScroll);
     connectHandler(ui->Button1, &QPushButton::clicked, this, &TwDocumenteWMS::Button1Click);
@@ -100,8 +101,11 @@ void TwDocumenteWMS::Button1Click()
         dsDoc.setParam(QStringLiteral("pEuPL"), dmCon_.session().glEuPL); // taken once: one login per run
         dsDoc.open();
     }
-    // Once open, the lines follow dsDoc: its refresh above has re-read them.
-    if (!dsDocPoz.isOpen())
+    // The refresh above set the lines following the current document; a
+    // search waits for them, as for the list.
+    if (dsDocPoz.isOpen())
+        dsDocPoz.refresh();
+    else
         dsDocPoz.open();
 }
 
@@ -122,6 +126,8 @@ void TwDocumenteWMS::Button2Click()
     services_.openFile(QStringLiteral("rap_gestionar.html"));
 }
 
+// The document stays current after the post, even when the filter no longer
+// passes it: nothing runs after the write that could fail.
 void TwDocumenteWMS::postListingDate(const QVariant &value)
 {
     dsDoc.edit();
@@ -129,16 +135,8 @@ void TwDocumenteWMS::postListingDate(const QVariant &value)
     try {
         dsDoc.post();
     } catch (const Error &e) {
-        if (dsDoc.state() == DataSet::State::Edit) { // not written
-            dsDoc.cancel(); // the list shows the value from before
-            throw Error(e.message(), e.kind(), e.sqlState());
-        }
-        // Written, and the list holds it; what failed came after: a stamp that
-        // takes the document out of the filter moves the list to another
-        // document, whose lines are read.
-        const QString written = QStringLiteral("Data listarii a fost %1, dar pozitiile documentului nu au putut fi citite")
-                                    .arg(value.isValid() ? QStringLiteral("salvata") : QStringLiteral("stearsa"));
-        throw Error(e.isCancelled() ? written : written + QStringLiteral(": ") + e.message(), e.isCancelled() ? ErrorKind::Input : e.kind(), e.sqlState());
+        dsDoc.cancel(); // the list shows the value from before
+        throw Error(e.message(), e.kind(), e.sqlState());
     }
 }
 
@@ -167,10 +165,8 @@ void TwDocumenteWMS::ButtonFilterClick()
 void TwDocumenteWMS::ButtonVeziScanariClick()
 {
     // No check: with no current document the viewer gets empty values.
-    wVeziScanari_->pDataDoc = dsDoc.value(QStringLiteral("data_doc")).toDate();
-    wVeziScanari_->pTipDoc = dsDoc.value(QStringLiteral("tip_doc")).toString();
-    wVeziScanari_->pNrDoc = dsDoc.value(QStringLiteral("nr_doc")).toString();
-    wVeziScanari_->open(); // modal over the browser
+    wVeziScanari_->showFor({dsDoc.value(QStringLiteral("data_doc")).toDate(), dsDoc.value(QStringLiteral("tip_doc")).toString(),
+                            dsDoc.value(QStringLiteral("nr_doc")).toString()});
 }
 
 void TwDocumenteWMS::ButtonAnalizaLivrariClick()

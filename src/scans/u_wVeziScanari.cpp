@@ -96,6 +96,21 @@ void TwVeziScanari::setPeers(TmFilterDs &filter, TwExportDataSet &exporter, TmPr
     mProc_ = &sounds;
 }
 
+void TwVeziScanari::showFor(const DocumentKey &document)
+{
+    pDataDoc = document.data_doc;
+    pTipDoc = document.tip_doc;
+    pNrDoc = document.nr_doc;
+    if (isVisible()) {
+        FormShow();
+    } else {
+        setWindowModality(Qt::ApplicationModal); // open() would make it modal over its parent alone: it has none
+        show();
+    }
+    raise();
+    activateWindow();
+}
+
 void TwVeziScanari::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
@@ -251,5 +266,5 @@ void TwVeziScanari::ButtonFilterScanClick()
 
 void TwVeziScanari::ButtonExportScanClick()
 {
-    wExportDataSet_->showFor(&dsDocPozMarfaTM, QStringLiteral("ExportScanari"));
+    wExportDataSet_->showFor(this, &dsDocPozMarfaTM, QStringLiteral("ExportScanari"));
 }

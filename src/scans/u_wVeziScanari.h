@@ -32,6 +32,10 @@ public:
     void setPeers(TmFilterDs &filter, TwExportDataSet &exporter, TmProc &sounds);
     Ui::TwVeziScanari &form() { return *ui; }
 
+    // Shows the document's scans, modal over every other window; shown
+    // already, it turns to that document.
+    void showFor(const wms::DocumentKey &document);
+
     // The document key, set by the caller before every showing.
     QDate pDataDoc;
     QString pTipDoc;

@@ -70,5 +70,5 @@ void TwWmsXqAnalizaLivrari::ButtonFilterClick()
 
 void TwWmsXqAnalizaLivrari::ButtonExportClick()
 {
-    wExportDataSet_->showFor(&dsAnalizaLivrari, QStringLiteral("AnalizaLivrari"));
+    wExportDataSet_->showFor(this, &dsAnalizaLivrari, QStringLiteral("AnalizaLivrari"));
 }

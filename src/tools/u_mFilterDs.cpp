@@ -4,6 +4,7 @@
 #include "ui/FitToTexts.h"
 #include "ui/GridLink.h"
 #include "ui/Handlers.h"
+#include "ui/ShowOver.h"
 #include "ui_u_mFilterDs.h"
 
 #include <QCalendarWidget>
@@ -40,8 +41,9 @@ TmFilterDs::TmFilterDs(TdmCon &, Services &, QWidget *parent)
     });
     auto filterButton = [this](QPushButton *button, auto makeText) {
         connectHandler(button, &QPushButton::clicked, this, [this, makeText] {
-            ds->setFiltered(true);
+            // The new text first: the old one, switched on alone, could move the record.
             setFilterAndLabels(makeText(selectedField()));
+            ds->setFiltered(true);
         });
     };
     filterButton(ui->ButtonTrue, [](const QString &f) { return f + QStringLiteral(" = True"); });
@@ -66,9 +68,7 @@ void TmFilterDs::showFor(const QString &caption, QPushButton *button, GridLink *
     b = button;
     lk = link;
     LabelFilter = label;
-    show();
-    raise();
-    activateWindow();
+    showOver(this, button);
 }
 
 bool TmFilterDs::eventFilter(QObject *watched, QEvent *event)
@@ -76,8 +76,8 @@ bool TmFilterDs::eventFilter(QObject *watched, QEvent *event)
     if (event->type() == QEvent::Hide && ds) {
         runHandler([this] {
             const QString day = formatDate(ui->DateEditFilter->date());
-            ds->setFiltered(true);
             setFilterAndLabels(selectedField() + QStringLiteral(" = ") + quotedFilterText(day));
+            ds->setFiltered(true);
         });
     }
     return QWidget::eventFilter(watched, event);

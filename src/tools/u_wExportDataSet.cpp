@@ -5,6 +5,7 @@
 #include "ui/FitToTexts.h"
 #include "ui/Handlers.h"
 #include "ui/Services.h"
+#include "ui/ShowOver.h"
 #include "ui_u_wExportDataSet.h"
 
 #include <QApplication>
@@ -30,12 +31,11 @@ TwExportDataSet::TwExportDataSet(TdmCon &, Services &services, QWidget *parent)
 
 TwExportDataSet::~TwExportDataSet() = default;
 
-void TwExportDataSet::showFor(DataSet *dataSet, const QString &fileName)
+void TwExportDataSet::showFor(QWidget *caller, DataSet *dataSet, const QString &fileName)
 {
     PgQuery1 = dataSet;
     pFileName = fileName;
-    show();
-    raise();
+    showOver(this, caller);
 }
 
 void TwExportDataSet::ButtonLocatieFisierClick()

@@ -26,7 +26,7 @@ public:
 
     // The calling convention in one step: the result set, the proposed file
     // name, then shown non-modally.
-    void showFor(wms::DataSet *dataSet, const QString &fileName);
+    void showFor(QWidget *caller, wms::DataSet *dataSet, const QString &fileName);
 
     // Set by the caller before showing the window.
     QPointer<wms::DataSet> PgQuery1;

@@ -1,5 +1,6 @@
 #include "ui/GridLink.h"
 
+#include "data/ResultSet.h"
 #include "ui/Handlers.h"
 
 #include <QClipboard>
@@ -160,6 +161,51 @@ GridLink::GridLink(QTableView *grid, DataSet *dataSet, std::vector<GridColumn> c
             grid_->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
     });
     grid->installEventFilter(this);
+
+    if (auto *resultSet = qobject_cast<ResultSet *>(dataSet)) {
+        rowsNote_ = new QLabel(grid->viewport());
+        rowsNote_->setObjectName(QLatin1String(rowsNoteName()));
+        rowsNote_->setWordWrap(true);
+        rowsNote_->setMargin(6);
+        rowsNote_->setAutoFillBackground(true);
+        rowsNote_->hide();
+        grid->viewport()->installEventFilter(this);
+        connect(resultSet, &ResultSet::rowsStateChanged, this, &GridLink::showRowsState);
+    }
+}
+
+void GridLink::setReadingText(const QString &text)
+{
+    readingText_ = text;
+    showRowsState();
+}
+
+QString GridLink::rowsNote() const { return rowsNote_ && !rowsNote_->isHidden() ? rowsNote_->text() : QString(); }
+
+void GridLink::showRowsState()
+{
+    const auto *resultSet = qobject_cast<ResultSet *>(dataSet_.data());
+    if (!rowsNote_ || !resultSet)
+        return;
+    QString text;
+    if (resultSet->rowsState() == ResultSet::Rows::Reading)
+        text = readingText_;
+    else if (const auto &problem = resultSet->rowsProblem(); problem && resultSet->rowsState() == ResultSet::Rows::Failed)
+        text = problem->isCancelled() ? QStringLiteral("Citirea a fost anulata.")
+                                      : QStringLiteral("Nu s-au putut citi: %1").arg(problem->message());
+    rowsNote_->setText(text);
+    rowsNote_->setToolTip(text);
+    rowsNote_->setVisible(!text.isEmpty());
+    placeRowsNote();
+}
+
+void GridLink::placeRowsNote()
+{
+    if (!rowsNote_ || rowsNote_->isHidden())
+        return;
+    const int width = rowsNote_->parentWidget()->width();
+    rowsNote_->setGeometry(0, 0, width, rowsNote_->heightForWidth(width));
+    rowsNote_->raise();
 }
 
 // On the first fill, a column is at least as wide as its title and as the
@@ -215,6 +261,8 @@ void GridLink::keepViewAcross(const QStringList &keyFields, const std::function<
 
 bool GridLink::eventFilter(QObject *watched, QEvent *event)
 {
+    if (rowsNote_ && watched == rowsNote_->parentWidget() && event->type() == QEvent::Resize)
+        placeRowsNote();
     // The view alone would copy only the current cell.
     if (watched == grid_ && (event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride)
         && static_cast<QKeyEvent *>(event)->matches(QKeySequence::Copy)) {

@@ -10,6 +10,7 @@
 #include <QPointer>
 #include <vector>
 
+#include <QLabel>
 #include <QTableView>
 
 namespace wms {
@@ -87,6 +88,12 @@ public:
     // columns' titles, values as the grid shows them: what Ctrl+C copies.
     QString selectionAsText() const;
 
+    // A detail's line over its grid while its rows are being read, or why
+    // it has none; hidden while the rows are shown.
+    void setReadingText(const QString &text);
+    QString rowsNote() const;
+    static const char *rowsNoteName() { return "RowsNote"; }
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
@@ -94,12 +101,16 @@ private:
     void followDataSet();
     void followGrid();
     void fitColumnsToFirstRows();
+    void showRowsState();
+    void placeRowsNote();
 
     QPointer<QTableView> grid_;
     QPointer<DataSet> dataSet_;
     GridModel *model_;
     bool syncing_ = false;
     std::vector<int> designedWidths_; // until the first rows come; then empty
+    QPointer<QLabel> rowsNote_;
+    QString readingText_ = QStringLiteral("Se citesc datele...");
 
 };
 

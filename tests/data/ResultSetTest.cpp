@@ -4,6 +4,7 @@
 #include "support/TestDb.h"
 
 #include <QSignalSpy>
+#include <QTest>
 #include <QThread>
 #include <QTimeZone>
 #include <gtest/gtest.h>
@@ -243,24 +244,73 @@ TEST_F(ResultSetTest, NoConnectionStaysOpenBetweenStatements)
     EXPECT_EQ(docs.recordCount(), 3); // the rows stay in memory
 }
 
-TEST_F(ResultSetTest, DetailFollowsTheMastersCurrentRecord)
+// A detail follows in the background: its rows go at once, and only the rows
+// of the master's current key ever come; a read that fails leaves no rows,
+// says why, and is read again when the master comes back to its key.
+TEST_F(ResultSetTest, DetailFollowsTheMastersCurrentRecordInTheBackground)
 {
+    db.exec(QStringLiteral("insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, cant) "
+                           "values ('2024-03-02', 'NIR', '3', 1, 'Suc', 4)"));
     ResultSet docs(&db.connection(), QString::fromUtf8(docSql), docFields);
+    // The server refuses the lines of a transfer note (a type code two characters long).
     ResultSet lines(&db.connection(),
-                    QStringLiteral("select scv, articol, cant from doc_poz where data_doc = :data_doc "
+                    QStringLiteral("select scv, articol, cant, 1 / (length(tip_doc) - 2) as not_for_bt "
+                                   "from doc_poz where data_doc = :data_doc "
                                    "and tip_doc = :tip_doc and nr_doc = :nr_doc order by scv"));
     lines.setMaster(&docs, {"data_doc", "tip_doc", "nr_doc"});
     docs.open();
-    lines.open();
+    lines.open(); // asked for: waited for
     EXPECT_EQ(lines.recordCount(), 2);
+    const auto read = [&] {
+        return QTest::qWaitFor([&] { return lines.rowsState() != ResultSet::Rows::Reading; }, 5000);
+    };
+
     QSignalSpy scrolled(&docs, &DataSet::afterScroll);
-    docs.next();
+    docs.next(); // the transfer note
     EXPECT_EQ(scrolled.count(), 1);
+    EXPECT_EQ(lines.recordCount(), 0); // at once
+    EXPECT_EQ(lines.rowsState(), ResultSet::Rows::Reading);
+    docs.next(); // before its read ends: only the receiving note's rows may come
+    ASSERT_TRUE(read());
+    EXPECT_EQ(lines.rowsState(), ResultSet::Rows::Shown);
     ASSERT_EQ(lines.recordCount(), 1);
-    EXPECT_EQ(lines.value(QStringLiteral("articol")).toString(), QStringLiteral("Lapte"));
-    EXPECT_DOUBLE_EQ(lines.value(QStringLiteral("cant")).toDouble(), 2.5);
-    docs.next();
+    EXPECT_EQ(lines.value(QStringLiteral("articol")).toString(), QStringLiteral("Suc"));
+    QTest::qWait(200);
+    EXPECT_EQ(lines.value(QStringLiteral("articol")).toString(), QStringLiteral("Suc"));
+
+    docs.prior();
+    ASSERT_TRUE(read());
+    EXPECT_EQ(lines.rowsState(), ResultSet::Rows::Failed);
     EXPECT_EQ(lines.recordCount(), 0);
+    ASSERT_TRUE(lines.rowsProblem());
+    EXPECT_EQ(lines.rowsProblem()->sqlState(), QStringLiteral("22012"));
+    EXPECT_THROW(lines.refresh(), Error); // read again when asked
+    EXPECT_EQ(lines.rowsState(), ResultSet::Rows::Failed);
+
+    docs.first();
+    ASSERT_TRUE(read());
+    EXPECT_EQ(lines.recordCount(), 2);
+    docs.next(); // back onto the note whose read failed: read again
+    EXPECT_EQ(lines.rowsState(), ResultSet::Rows::Reading);
+    ASSERT_TRUE(read());
+    EXPECT_EQ(lines.rowsState(), ResultSet::Rows::Failed);
+
+    // What needs the rows waits for them as for a read asked for; cancelled there, they are none.
+    struct CancelAtOnce : ReadWaiter {
+        void wait(BackgroundRead &read) override { read.cancel(); }
+    } cancelAtOnce;
+    db.connection().setReadWaiter(&cancelAtOnce);
+    docs.first();
+    EXPECT_THROW(lines.awaitRows(), Cancelled);
+    EXPECT_EQ(lines.rowsState(), ResultSet::Rows::Failed);
+    ASSERT_TRUE(lines.rowsProblem());
+    EXPECT_TRUE(lines.rowsProblem()->isCancelled());
+    EXPECT_EQ(lines.recordCount(), 0);
+    db.connection().setReadWaiter(nullptr);
+    docs.next();
+    docs.prior();
+    lines.awaitRows(); // without a waiter: blocks until the rows are in
+    EXPECT_EQ(lines.recordCount(), 2);
 }
 
 TEST_F(ResultSetTest, UnreachableServerGivesTheDriversMessage)

@@ -36,6 +36,19 @@ protected:
     }
     void releaseDocuments() { wms::Connection::exec(locker.get(), "commit", {}); }
 
+    // The lines follow the document in the background: until they are in (or failed).
+    bool linesRead(int ms = 5000)
+    {
+        return QTest::qWaitFor([&] { return browser.dsDocPoz.rowsState() != wms::ResultSet::Rows::Reading; }, ms);
+    }
+    // Sessions of the company database waiting for the lock on the lines.
+    int linesReadsWaiting()
+    {
+        return db.exec(QStringLiteral("select count(*) from pg_stat_activity where datname = current_database() "
+                                      "and wait_event_type = 'Lock' and query like '%from doc_poz%'"))
+            .toInt();
+    }
+
     bool clockStarted = testServices().startAt(QDateTime(QDate(2024, 5, 11), QTime(14, 30, 15)));
     ScratchDatabase db{testFile(QStringLiteral("documents/listing_rules.sql"))};
     wms::PgConnHandle locker = db.connection().connect();

@@ -9,6 +9,7 @@
 #include "support/TestProgram.h"
 #include "support/TestServices.h"
 #include "tools/u_mFilterDs.h"
+#include "ui_u_mFilterDs.h"
 #include "ui_u_wDocumenteWMS.h"
 
 #include <QDir>
@@ -52,7 +53,9 @@ protected:
         for (int row = 0; row < browser.dsDoc.recordCount(); ++row)
             if (browser.dsDoc.valueAt(row, 2).toString() == nr) {
                 form.Grid1->setCurrentIndex(form.Grid1->model()->index(row, 0));
-                return browser.dsDoc.recNo() == row;
+                // The lines follow in the background.
+                return browser.dsDoc.recNo() == row
+                       && QTest::qWaitFor([&] { return browser.dsDocPoz.rowsState() != ResultSet::Rows::Reading; }, 5000);
             }
         return false;
     }
@@ -212,4 +215,57 @@ TEST_F(DocumentBrowserTest, PrintRefusesBlindCountsAndSaysWhenThereIsNothingToPi
     QTest::mouseClick(form.Button2, Qt::LeftButton);
     EXPECT_EQ(testServices().messages, QStringList{QStringLiteral("Documentul nu are pozitii stocabile.")});
     EXPECT_EQ(testServices().openedFiles.size(), 1); // the previous page is not opened again
+}
+
+// What the store keeper picked stays current through whatever changes the
+// rows shown, as long as it is still shown; a stamp that takes it out of the
+// filter leaves it current, so a second press acts on it and no other.
+TEST_F(DocumentBrowserTest, TheCursorStaysOnTheDocumentThePickerChose)
+{
+    search(QDate(2024, 5, 8));
+    browser.show();
+    ASSERT_TRUE(locate(QStringLiteral("T1")));
+    ASSERT_GT(browser.dsDoc.recNo(), 0);
+    QTest::mouseClick(form.ButtonFilter, Qt::LeftButton);
+    auto &f = filter.form();
+    const auto current = [&] { return browser.dsDoc.value(QStringLiteral("nr_doc")).toString(); };
+    const auto lines = [&] {
+        EXPECT_TRUE(QTest::qWaitFor([&] { return browser.dsDocPoz.rowsState() != ResultSet::Rows::Reading; }, 5000));
+        return browser.dsDocPoz.value(QStringLiteral("nr_doc")).toString();
+    };
+    const struct {
+        const char *what;
+        std::function<void()> change;
+    } changes[] = {
+        {"a filter it still passes",
+         [&] {
+             f.ComboBoxFilter->setCurrentIndex(f.ComboBoxFilter->findText(QStringLiteral("nr_doc")));
+             QTest::keyClicks(f.EditFilter, QStringLiteral("T"));
+         }},
+        {"Clear Filter", [&] { QTest::mouseClick(f.ButtonFilterClear, Qt::LeftButton); }},
+        {"a sort", [&] { form.Grid1->sortByColumn(7, Qt::DescendingOrder); }},
+        {"Cauta", [&] { search(QDate(2024, 5, 8)); }},
+        {"a filter on the listing date",
+         [&] {
+             f.ComboBoxFilter->setCurrentIndex(f.ComboBoxFilter->findText(QStringLiteral("data_listare")));
+             QTest::mouseClick(f.ButtonIsNull, Qt::LeftButton);
+         }},
+    };
+    for (const auto &c : changes) {
+        c.change();
+        EXPECT_EQ(current(), QStringLiteral("T1")) << c.what;
+        EXPECT_EQ(lines(), QStringLiteral("T1")) << c.what;
+        EXPECT_EQ(form.Grid1->currentIndex().row(), browser.dsDoc.recNo()) << c.what;
+    }
+    ASSERT_EQ(browser.dsDoc.filter(), QStringLiteral("data_listare = Null"));
+    const int shown = browser.dsDoc.recordCount();
+
+    QTest::mouseClick(form.Button3, Qt::LeftButton);
+    QTest::mouseClick(form.Button3, Qt::LeftButton); // stamped already: nothing
+    EXPECT_EQ(current(), QStringLiteral("T1"));
+    EXPECT_EQ(browser.dsDoc.recordCount(), shown); // shown until the filter or the rows change
+    EXPECT_EQ(db.exec(QStringLiteral("select string_agg(nr_doc, ',') from doc where data_listare is not null")),
+              QStringLiteral("T1"));
+    EXPECT_TRUE(testServices().errors.isEmpty()) << testServices().errors.join(QLatin1Char('|')).toStdString();
+    filter.hide();
 }

@@ -68,6 +68,7 @@ TEST_F(ReadWaitTest, CancelInTheProgressWindowKeepsWhatWasShownAndEndsTheStateme
     browser.dsDoc.setFilter(QStringLiteral("tip_doc = 'AVZ_C'"));
     browser.dsDoc.setFiltered(true);
     browser.dsDoc.moveTo(2);
+    ASSERT_TRUE(linesRead());
     const int rows = browser.dsDoc.recordCount();
     const QString current = browser.dsDoc.value(QStringLiteral("nr_doc")).toString();
     const int lines = browser.dsDocPoz.recordCount();
@@ -101,28 +102,88 @@ TEST_F(ReadWaitTest, CancelInTheProgressWindowKeepsWhatWasShownAndEndsTheStateme
     EXPECT_GT(browser.dsDoc.recordCount(), rows);
 }
 
-TEST_F(ReadWaitTest, LinesFollowTheDocumentAgainAfterTheirReadWasCancelled)
+// The lines follow the cursor in the background, with no window: moving
+// A1 -> T1 -> N1 while they are held shows the line that they are being
+// read, cancels T1's read on the server, and shows N1's lines only.
+TEST_F(ReadWaitTest, MovingWhileTheLinesAreHeldShowsOnlyTheLinesOfTheDocumentUnderTheCursor)
 {
     browser.show();
     search(QDate(2024, 5, 8));
     moveTo(QStringLiteral("A1"));
+    ASSERT_TRUE(linesRead());
     ASSERT_EQ(browser.dsDocPoz.recordCount(), 3);
     lockDocuments("doc_poz");
-    const auto cancel = cancelOnceShown();
-    moveTo(QStringLiteral("T1")); // its lines' read is cancelled: A1's stay
-    EXPECT_EQ(browser.dsDocPoz.recordCount(), 3);
+    bool progressShown = false;
+    const auto watch = once([] { return visibleProgressWindow() != nullptr; }, [&] { progressShown = true; });
+    moveTo(QStringLiteral("T1"));
+    EXPECT_EQ(browser.dsDocPoz.recordCount(), 0); // A1's lines go at once
+    EXPECT_EQ(browser.LinkGridToDataSourceBindSourceDB32->rowsNote(), QStringLiteral("Se citesc pozitiile..."));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return linesReadsWaiting() == 1; }, 3000));
+    moveTo(QStringLiteral("N1"));
+    QTest::qWait(600);
+    EXPECT_EQ(linesReadsWaiting(), 1) << "T1's read is still on the server";
+    EXPECT_EQ(browser.dsDocPoz.recordCount(), 0);
+    EXPECT_FALSE(progressShown);
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
     releaseDocuments();
+    ASSERT_TRUE(linesRead());
+    EXPECT_EQ(browser.dsDocPoz.recordCount(), 2);
+    EXPECT_EQ(browser.dsDocPoz.value(QStringLiteral("nr_doc")).toString(), QStringLiteral("N1"));
+    EXPECT_TRUE(browser.LinkGridToDataSourceBindSourceDB32->rowsNote().isEmpty());
 
     struct Step {
         const char *nr;
         int lines;
     };
-    for (const Step &s : {Step{"N1", 2}, Step{"A1", 3}, Step{"T1", 1}}) {
+    for (const Step &s : {Step{"A1", 3}, Step{"T1", 1}, Step{"N1", 2}}) {
         moveTo(QString::fromUtf8(s.nr));
+        ASSERT_TRUE(linesRead());
         EXPECT_EQ(browser.dsDocPoz.recordCount(), s.lines) << s.nr;
         EXPECT_EQ(browser.dsDocPoz.value(QStringLiteral("nr_doc")).toString(), QString::fromUtf8(s.nr));
     }
     EXPECT_TRUE(testServices().errors.isEmpty()) << testServices().errors.join(QLatin1Char('|')).toStdString();
+}
+
+// A read of the lines that fails or is cancelled leaves no rows and says so;
+// staying on the document, the next search reads them again.
+TEST_F(ReadWaitTest, LinesWhoseReadFailedOrWasCancelledAreNoneAndReadAgain)
+{
+    browser.show();
+    search(QDate(2024, 5, 8));
+    moveTo(QStringLiteral("A1"));
+    ASSERT_TRUE(linesRead());
+    lockDocuments("doc_poz");
+    moveTo(QStringLiteral("T1"));
+    // A search cancelled (the list counts the lines too) leaves the list, and
+    // the lines still on their way for the document under the cursor.
+    const auto cancel = cancelOnceShown();
+    search(QDate(2024, 5, 8));
+    EXPECT_EQ(browser.dsDoc.value(QStringLiteral("nr_doc")).toString(), QStringLiteral("T1"));
+    EXPECT_EQ(browser.dsDocPoz.recordCount(), 0);
+    EXPECT_EQ(browser.LinkGridToDataSourceBindSourceDB32->rowsNote(), QStringLiteral("Se citesc pozitiile..."));
+    EXPECT_TRUE(testServices().errors.isEmpty()) << testServices().errors.join(QLatin1Char('|')).toStdString();
+    releaseDocuments();
+    ASSERT_TRUE(linesRead());
+    EXPECT_EQ(browser.dsDocPoz.recordCount(), 1);
+
+    search(QDate(2024, 5, 8));
+    EXPECT_EQ(browser.dsDocPoz.recordCount(), 1);
+    EXPECT_EQ(browser.dsDocPoz.value(QStringLiteral("nr_doc")).toString(), QStringLiteral("T1"));
+    EXPECT_TRUE(browser.LinkGridToDataSourceBindSourceDB32->rowsNote().isEmpty());
+
+    // A read the server stops on its own: its message, then moving back reads again.
+    db.exec(QStringLiteral("alter database %1 set lock_timeout = '200ms'").arg(db.name()));
+    lockDocuments("doc_poz");
+    moveTo(QStringLiteral("A1"));
+    ASSERT_TRUE(linesRead());
+    EXPECT_EQ(browser.LinkGridToDataSourceBindSourceDB32->rowsNote(),
+              QStringLiteral("Nu s-au putut citi: canceling statement due to lock timeout"));
+    EXPECT_TRUE(testServices().errors.isEmpty()) << "a box would take the keyboard from whoever types";
+    releaseDocuments();
+    moveTo(QStringLiteral("T1"));
+    moveTo(QStringLiteral("A1"));
+    ASSERT_TRUE(linesRead());
+    EXPECT_EQ(browser.dsDocPoz.recordCount(), 3);
 }
 
 TEST_F(ReadWaitTest, ClosingTheWindowDuringAReadCancelsItAndLeavesNoWorkerBehind)
@@ -224,54 +285,6 @@ TEST_F(ReadWaitTest, ErrorOfAReadReachesTheHandlerWithTheServersMessage)
     releaseDocuments();
 }
 
-TEST_F(ReadWaitTest, AStampIsReportedSavedWhenOnlyTheLinesReadAfterItFailsOrIsCancelled)
-{
-    browser.show();
-    search(QDate(2024, 5, 8));
-    // The stamp takes the document out of the filter: the list moves to
-    // another document, whose lines are read.
-    struct Case {
-        const char *nr;
-        bool clear, cancel;
-        const char *filter, *inDatabase, *shown, *message;
-    };
-    const Case cases[] = {
-        {"A1", false, false, "data_listare = Null", "2024-05-11 14:30:15", "11.05.2024 14:30:15",
-         "Data listarii a fost salvata, dar pozitiile documentului nu au putut fi citite: "
-         "canceling statement due to lock timeout."},
-        {"B1", false, true, "data_listare = Null", "2024-05-11 14:30:15", "11.05.2024 14:30:15",
-         "Data listarii a fost salvata, dar pozitiile documentului nu au putut fi citite."},
-        {"A1", true, false, "not data_listare = Null", "", "",
-         "Data listarii a fost stearsa, dar pozitiile documentului nu au putut fi citite: "
-         "canceling statement due to lock timeout."},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.message);
-        const QString nr = QString::fromUtf8(c.nr);
-        browser.dsDoc.setFilter(QString::fromUtf8(c.filter));
-        browser.dsDoc.setFiltered(true);
-        moveTo(nr);
-        ASSERT_EQ(browser.dsDoc.value(QStringLiteral("nr_doc")).toString(), nr);
-        testServices().clear();
-        // The read fails on its own after a short wait, or waits for the Cancel.
-        db.exec(QStringLiteral("alter database %1 set lock_timeout = '%2'").arg(db.name(), c.cancel ? "10s" : "200ms"));
-        lockDocuments("doc_poz");
-        const auto cancel = c.cancel ? cancelOnceShown() : nullptr;
-        QTest::mouseClick(c.clear ? form.Button4 : form.Button3, Qt::LeftButton);
-        releaseDocuments();
-
-        EXPECT_EQ(testServices().errors.join(QLatin1Char('|')).toStdString(), c.message);
-        EXPECT_EQ(db.exec(QStringLiteral("select data_listare::text from doc where nr_doc = '%1'").arg(nr)),
-                  QString::fromUtf8(c.inDatabase));
-        EXPECT_EQ(browser.dsDoc.state(), DataSet::State::Browse);
-        EXPECT_NE(browser.dsDoc.value(QStringLiteral("nr_doc")).toString(), nr); // filtered out
-        browser.dsDoc.setFiltered(false);
-        moveTo(nr);
-        const QModelIndex listed = form.Grid1->model()->index(browser.dsDoc.recNo(), 10); // data_listare
-        EXPECT_EQ(listed.data().toString(), QString::fromUtf8(c.shown));
-    }
-}
-
 TEST(ReadWait, ManyRowsArriveWhileTheEventLoopKeepsTurning)
 {
     ScratchDatabase db;
@@ -336,6 +349,7 @@ TEST_F(ReadWaitTest, DetailsAreReadAgainOnlyForAnotherRecordOrNewRows)
     };
     browser.dsDoc.setFilter(QStringLiteral("nr_doc like 'A%'"));
     browser.dsDoc.setFiltered(true);
+    ASSERT_TRUE(linesRead());
     const QString first = browser.dsDoc.value(QStringLiteral("nr_doc")).toString();
     const qint64 before = settled();
     // Typed on: the same document stays the current one.

@@ -68,6 +68,9 @@ protected:
 
 } // namespace
 
+// Each key moves the list to another document, whose lines wait on the lock
+// for as long as the typing goes on: they are read in the background, so no
+// window takes the keyboard and every key arrives, in order.
 TEST_F(RealInputTest, KeysTypedWhileTheLinesAreReadReachTheFilterInOrder)
 {
     clickAt(form.ButtonFilter);
@@ -78,20 +81,33 @@ TEST_F(RealInputTest, KeysTypedWhileTheLinesAreReadReachTheFilterInOrder)
     QTest::qWait(100);
     ASSERT_TRUE(f.EditFilter->hasFocus());
 
-    // "N" moves the list to a receiving note, whose lines wait on the lock
-    // while "IR" arrive; the read ends before the progress window is due.
-    lockDocuments("doc_poz");
-    QElapsedTimer reading;
-    const auto readSeen = once([] { return readThreadCount() == 1; }, [&] { reading.start(); });
-    const auto releaseSoon = once([&] { return reading.isValid() && reading.elapsed() > 100; }, [&] { releaseDocuments(); });
-    xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("40"), QStringLiteral("NIR")});
-    QTest::qWaitFor([&] { return f.EditFilter->text().size() == 3; }, 5000);
+    for (const int delayMs : {10, 120}) {
+        SCOPED_TRACE(delayMs);
+        f.EditFilter->clear();
+        browser.dsDoc.first(); // not a receiving note: "N" moves the list
+        ASSERT_TRUE(linesRead());
+        ASSERT_NE(browser.dsDoc.value(QStringLiteral("tip_doc")).toString(), QStringLiteral("NIR"));
+        lockDocuments("doc_poz");
+        bool progressShown = false;
+        const auto watch = once([] { return visibleProgressWindow() != nullptr; }, [&] { progressShown = true; });
+        xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QString::number(delayMs), QStringLiteral("NIR")});
+        QTest::qWaitFor([&] { return f.EditFilter->text().size() == 3; }, 5000);
+        QTest::qWait(500); // a progress window would be due by now
 
-    EXPECT_TRUE(reading.isValid());
-    EXPECT_EQ(f.EditFilter->text(), QStringLiteral("NIR"));
-    EXPECT_EQ(browser.dsDoc.filter(), QStringLiteral("tip_doc like 'NIR%'"));
-    EXPECT_EQ(browser.dsDoc.value(QStringLiteral("tip_doc")).toString(), QStringLiteral("NIR"));
-    EXPECT_EQ(browser.dsDocPoz.value(QStringLiteral("nr_doc")), browser.dsDoc.value(QStringLiteral("nr_doc")));
+        EXPECT_EQ(f.EditFilter->text(), QStringLiteral("NIR"));
+        EXPECT_FALSE(progressShown);
+        EXPECT_EQ(browser.dsDoc.filter(), QStringLiteral("tip_doc like 'NIR%'"));
+        EXPECT_EQ(browser.dsDoc.value(QStringLiteral("tip_doc")).toString(), QStringLiteral("NIR"));
+        EXPECT_EQ(browser.dsDocPoz.recordCount(), 0);
+        EXPECT_EQ(browser.LinkGridToDataSourceBindSourceDB32->rowsNote(), QStringLiteral("Se citesc pozitiile..."));
+        EXPECT_EQ(linesReadsWaiting(), 1); // the reads of the documents passed on the way are gone
+        releaseDocuments();
+        ASSERT_TRUE(linesRead());
+        EXPECT_EQ(browser.dsDocPoz.rowsState(), ResultSet::Rows::Shown);
+        EXPECT_GT(browser.dsDocPoz.recordCount(), 0);
+        EXPECT_EQ(browser.dsDocPoz.value(QStringLiteral("nr_doc")), browser.dsDoc.value(QStringLiteral("nr_doc")));
+        EXPECT_TRUE(browser.LinkGridToDataSourceBindSourceDB32->rowsNote().isEmpty());
+    }
     EXPECT_TRUE(testServices().errors.isEmpty()) << testServices().errors.join(QLatin1Char('|')).toStdString();
 }
 

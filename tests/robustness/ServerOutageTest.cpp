@@ -181,16 +181,26 @@ TEST(ServerOutage, EveryWindowFollowsItsRowsAgainOnceTheServerIsBack)
         const QRect cell = form.Grid1->visualRect(form.Grid1->model()->index(row, 2));
         QTest::mouseClick(form.Grid1->viewport(), Qt::LeftButton, {}, cell.center());
     };
-    const auto lines = [&] { return browser.dsDocPoz.isOpen() ? browser.dsDocPoz.recordCount() : -1; };
+    // The lines follow in the background: once they are in, or have failed.
+    const auto lines = [&] {
+        EXPECT_TRUE(QTest::qWaitFor([&] { return browser.dsDocPoz.rowsState() != ResultSet::Rows::Reading; }, 10000));
+        return browser.dsDocPoz.isOpen() ? browser.dsDocPoz.recordCount() : -1;
+    };
     const auto errors = [] { return testServices().errors.size(); };
+    const auto linesFailed = [&] {
+        return browser.dsDocPoz.rowsState() == ResultSet::Rows::Failed
+               && browser.LinkGridToDataSourceBindSourceDB32->rowsNote().startsWith(QLatin1String("Nu s-au putut citi: "));
+    };
 
     server.stop();
-    click(1); // its lines cannot come
-    EXPECT_EQ(errors(), 1);
+    click(1); // its lines cannot come: no rows, the line says why, no box
+    EXPECT_EQ(lines(), 0);
+    EXPECT_TRUE(linesFailed()) << browser.LinkGridToDataSourceBindSourceDB32->rowsNote().toStdString();
+    EXPECT_EQ(errors(), 0);
     EXPECT_EQ(browser.dsDoc.value(QStringLiteral("nr_doc")).toString(), QStringLiteral("1"));
 
-    // Typing a filter moves the list back to "2", whose lines are still the
-    // ones shown: nothing needs reading.
+    // Typing a filter moves the list back to "2", whose lines went when the
+    // list moved away: they are read again, and cannot come either.
     QApplication::setActiveWindow(&browser);
     QTest::mouseClick(form.ButtonFilter, Qt::LeftButton);
     QApplication::setActiveWindow(&filter);
@@ -199,21 +209,23 @@ TEST(ServerOutage, EveryWindowFollowsItsRowsAgainOnceTheServerIsBack)
     f.ComboBoxFilter->setCurrentIndex(f.ComboBoxFilter->findText(QStringLiteral("nr_doc")));
     QTest::keyClicks(f.EditFilter, QStringLiteral("2"));
     EXPECT_EQ(browser.dsDoc.recordCount(), 1);
-    EXPECT_EQ(errors(), 1);
-    EXPECT_EQ(lines(), 2);
-    EXPECT_EQ(browser.dsDocPoz.value(QStringLiteral("nr_doc")).toString(), QStringLiteral("2"));
+    EXPECT_EQ(lines(), 0);
+    EXPECT_TRUE(linesFailed());
+    EXPECT_EQ(errors(), 0);
 
     viewer.pDataDoc = QDate(2024, 5, 10);
     viewer.pTipDoc = QStringLiteral("Inv");
     viewer.pNrDoc = QStringLiteral("2");
-    viewer.open(); // its reads fail
-    EXPECT_EQ(errors(), 2);
+    viewer.open(); // its reads fail, asked for: a box
+    EXPECT_EQ(errors(), 1);
     viewer.reject();
 
     server.start();
-    QTest::keyClick(f.EditFilter, Qt::Key_Backspace); // no filter: the list moves back, the lines follow
+    // No filter: "2" stays current, and its lines, which failed, are read again.
+    QTest::keyClick(f.EditFilter, Qt::Key_Backspace);
     EXPECT_EQ(browser.dsDoc.recordCount(), 2);
-    EXPECT_EQ(lines(), 2); // of "2", the first again
+    EXPECT_EQ(browser.dsDoc.value(QStringLiteral("nr_doc")).toString(), QStringLiteral("2"));
+    EXPECT_EQ(lines(), 2);
     for (const auto &[row, count] : {std::pair{0, 2}, {1, 1}, {0, 2}}) {
         click(row);
         EXPECT_EQ(lines(), count) << row;
@@ -224,7 +236,7 @@ TEST(ServerOutage, EveryWindowFollowsItsRowsAgainOnceTheServerIsBack)
     QTest::mouseClick(viewer.form().Button2, Qt::LeftButton);
     EXPECT_EQ(viewer.dsDocPozMarfaTM.recordCount(), 1);
     viewer.reject();
-    EXPECT_EQ(errors(), 2) << testServices().errors.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(errors(), 1) << testServices().errors.join(QLatin1Char('|')).toStdString();
     filter.hide();
 }
 

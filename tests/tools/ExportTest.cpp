@@ -109,7 +109,7 @@ protected:
     void exportAs(const char *format, const QString &path, DataSet *dataSet = nullptr)
     {
         testServices().saveAnswer = path;
-        exporter.showFor(dataSet ? dataSet : &data, QStringLiteral("ExportScanari"));
+        exporter.showFor(nullptr, dataSet ? dataSet : &data, QStringLiteral("ExportScanari"));
         const QString f = QString::fromUtf8(format);
         QRadioButton *choice = f == QLatin1String("csv")    ? exporter.form().RadioButtonCsv
                                : f == QLatin1String("json") ? exporter.form().RadioButtonJson
@@ -212,7 +212,7 @@ TEST_F(ExportTest, FailedWriteLeavesThePreviousFileIntact)
     ResultSet big(&dm.conTez, QStringLiteral("select i, repeat('x', 200) as t from generate_series(1, 20000) i"));
     big.open();
     testServices().saveAnswer = target;
-    exporter.showFor(&big, QStringLiteral("big"));
+    exporter.showFor(nullptr, &big, QStringLiteral("big"));
     rlimit old{};
     getrlimit(RLIMIT_FSIZE, &old);
     const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
