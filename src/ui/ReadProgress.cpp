@@ -58,6 +58,15 @@ void ReadProgress::wait(BackgroundRead &read)
     if (loop.exec(QEventLoop::ExcludeUserInputEvents) != showProgress || read.isFinished() || read.isCancelled())
         return;
 
+    // The input the quiet wait deferred would be dropped by the progress
+    // window's modality: taken now, and held until the wait is over.
+    {
+        const QScopedValueRollback holding(holdingInput_, true);
+        QCoreApplication::processEvents();
+    }
+    if (read.isFinished() || read.isCancelled())
+        return;
+
     // Then the progress window; Qt's modality keeps the user's input from the
     // other windows, while its own button, Esc and close box work.
     const QString what = read.what().isEmpty() && owner ? owner->windowTitle() : read.what();
@@ -96,6 +105,23 @@ bool ReadProgress::eventFilter(QObject *watched, QEvent *event)
         if (!widget || widget->window()->objectName() != QLatin1String(windowName())) {
             heldInput_.emplace_back(watched, std::unique_ptr<QEvent>(event->clone()));
             return true;
+        }
+    } else if (holdingInput_) {
+        switch (event->type()) {
+        case QEvent::ShortcutOverride: // no shortcut starts a handler now: the key goes to its widget, later
+            event->accept();
+            return true;
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+            heldInput_.emplace_back(watched, std::unique_ptr<QEvent>(event->clone()));
+            return true;
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::Wheel:
+            return true; // as the progress window would: a click replayed later could land anywhere
+        default:
+            break;
         }
     }
     return false;

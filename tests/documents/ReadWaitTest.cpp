@@ -4,9 +4,12 @@
 #include "data/Error.h"
 #include "documents/BrowserUnderLock.h"
 #include "login/u_dmCon.h"
+#include "scans/u_wVeziScanari.h"
 #include "support/EventProbe.h"
 #include "tools/u_mFilterDs.h"
 
+#include <QDir>
+#include <QFile>
 #include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QProcess>
@@ -184,6 +187,46 @@ TEST_F(ReadWaitTest, LinesWhoseReadFailedOrWasCancelledAreNoneAndReadAgain)
     moveTo(QStringLiteral("A1"));
     ASSERT_TRUE(linesRead());
     EXPECT_EQ(browser.dsDocPoz.recordCount(), 3);
+}
+
+// Right after a move, with the lines still held: the actions act on the
+// document under the cursor, whatever the lines grid holds yet.
+TEST_F(ReadWaitTest, PrintAndTheScanViewerActOnTheDocumentUnderTheCursorWhileItsLinesAreRead)
+{
+    QTemporaryDir workDir;
+    const QString startFolder = QDir::currentPath();
+    QDir::setCurrent(workDir.path());
+    browser.show();
+    search(QDate(2024, 5, 8));
+    moveTo(QStringLiteral("T1"));
+    ASSERT_TRUE(linesRead());
+
+    for (const char *action : {"print", "scans"}) {
+        SCOPED_TRACE(action);
+        moveTo(QStringLiteral("T1"));
+        ASSERT_TRUE(linesRead());
+        lockDocuments("doc_poz");
+        moveTo(QStringLiteral("A1"));
+        ASSERT_EQ(browser.dsDocPoz.rowsState(), ResultSet::Rows::Reading);
+        QTimer::singleShot(400, [this] { releaseDocuments(); }); // the action's own read waits till then
+        if (QByteArray(action) == "print") {
+            QTest::mouseClick(form.Button2, Qt::LeftButton);
+            QFile page(workDir.filePath(QStringLiteral("rap_gestionar.html")));
+            ASSERT_TRUE(page.open(QIODevice::ReadOnly));
+            EXPECT_TRUE(page.readAll().contains("Lapte")); // A1's; the transfer note holds none
+        } else {
+            QTest::mouseClick(form.ButtonVeziScanari, Qt::LeftButton);
+            TwVeziScanari &viewer = *program.wVeziScanari;
+            EXPECT_EQ(viewer.pNrDoc, QStringLiteral("A1"));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return viewer.dsDocPozMarfaTM.recordCount() == 1; }, 5000));
+            EXPECT_EQ(viewer.dsDocPozMarfaTM.value(QStringLiteral("id_tranz")).toString(), QStringLiteral("t1"));
+            viewer.reject();
+        }
+        ASSERT_TRUE(linesRead());
+        EXPECT_EQ(browser.dsDocPoz.value(QStringLiteral("nr_doc")).toString(), QStringLiteral("A1"));
+    }
+    EXPECT_TRUE(testServices().errors.isEmpty()) << testServices().errors.join(QLatin1Char('|')).toStdString();
+    QDir::setCurrent(startFolder);
 }
 
 TEST_F(ReadWaitTest, ClosingTheWindowDuringAReadCancelsItAndLeavesNoWorkerBehind)

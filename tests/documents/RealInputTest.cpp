@@ -2,13 +2,18 @@
 // clicked with XTest through xdotool), while the document browser reads.
 #include "documents/BrowserUnderLock.h"
 #include "support/EventProbe.h"
+#include "scans/u_wVeziScanari.h"
 #include "tools/u_mFilterDs.h"
+#include "tools/u_wExportDataSet.h"
 #include "ui_u_mFilterDs.h"
+#include "ui_u_wExportDataSet.h"
+#include "ui_u_wVeziScanari.h"
 
 #include <QApplication>
 #include <QProcess>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QRadioButton>
 #include <xcb/xcb.h>
 
 using namespace wms;
@@ -149,4 +154,81 @@ TEST_F(RealInputTest, TheProgressWindowCancelsByItsButtonEscOrItsCloseBox)
         EXPECT_EQ(browser.dsDoc.recordCount(), rows) << way.name;
         EXPECT_EQ(browser.dsDoc.value(QStringLiteral("nr_doc")).toString(), current) << way.name;
     }
+}
+
+// A search asked for waits, and its progress window takes the keyboard after
+// 300 ms: keys typed before it shows are not dropped by its modality but
+// reach their edit once the wait is over, in order.
+TEST_F(RealInputTest, KeysTypedBeforeTheProgressWindowShowsReachTheirEditAfterTheWait)
+{
+    clickAt(form.ButtonFilter);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &filter; }));
+    auto &f = filter.form();
+    f.ComboBoxFilter->setCurrentIndex(f.ComboBoxFilter->findText(QStringLiteral("partener_punct_lucru")));
+    clickAt(f.EditFilter);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return f.EditFilter->hasFocus(); }));
+
+    lockDocuments();
+    bool progressShown = false;
+    const auto cancel = once([] { return visibleProgressWindow() != nullptr; }, [&] {
+        progressShown = true;
+        QTimer::singleShot(200, [] {
+            if (QProgressDialog *p = visibleProgressWindow())
+                clickAt(p->findChild<QPushButton *>());
+        });
+    });
+    QProcess typing;
+    typing.start(QStringLiteral("xdotool"), {QStringLiteral("sleep"), QStringLiteral("0.05"), QStringLiteral("type"),
+                                             QStringLiteral("--delay"), QStringLiteral("40"), QStringLiteral("xyz")});
+    form.Button1->click(); // the search, as a shortcut would start it; returns once cancelled
+    typing.waitForFinished();
+    releaseDocuments();
+
+    EXPECT_TRUE(progressShown);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return f.EditFilter->text().size() == 3; }, 3000));
+    EXPECT_EQ(f.EditFilter->text(), QStringLiteral("xyz"));
+    EXPECT_TRUE(testServices().errors.isEmpty()) << testServices().errors.join(QLatin1Char('|')).toStdString();
+}
+
+// The scan viewer is modal over the browser, as a window opened over it for
+// one document; the filter and export windows it opens take input all the same.
+TEST_F(RealInputTest, TheScanViewerIsModalAndItsFilterAndExportWindowsTakeInput)
+{
+    TwVeziScanari &viewer = *program.wVeziScanari;
+    TwExportDataSet &exporter = *program.wExportDataSet;
+    const QString current = browser.dsDoc.value(QStringLiteral("nr_doc")).toString();
+    clickAt(form.ButtonVeziScanari);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return viewer.isVisible() && QApplication::activeWindow() == &viewer; }, 5000));
+    EXPECT_EQ(viewer.pNrDoc, current);
+
+    // A click on another document of the browser does nothing.
+    const QModelIndex other = form.Grid1->model()->index(browser.dsDoc.recNo() == 0 ? 1 : 0, 0);
+    const QPoint at = form.Grid1->viewport()->mapToGlobal(form.Grid1->visualRect(other).center());
+    xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(at.x()), QString::number(at.y()),
+             QStringLiteral("click"), QStringLiteral("1")});
+    QTest::qWait(300);
+    EXPECT_EQ(browser.dsDoc.value(QStringLiteral("nr_doc")).toString(), current);
+
+    auto &vf = viewer.form();
+    clickAt(vf.ButtonFilterScan);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &filter; }, 5000));
+    auto &f = filter.form();
+    f.ComboBoxFilter->setCurrentIndex(f.ComboBoxFilter->findText(QStringLiteral("emitent")));
+    clickAt(f.EditFilter);
+    xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), QStringLiteral("an")});
+    EXPECT_TRUE(QTest::qWaitFor([&] { return f.EditFilter->text() == QStringLiteral("an"); }, 3000))
+        << f.EditFilter->text().toStdString();
+    EXPECT_EQ(viewer.dsDocPozMarfaTM.filter(), QStringLiteral("emitent like 'an%'"));
+    filter.hide();
+
+    clickAt(vf.ButtonExportScan);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return exporter.isVisible() && QApplication::activeWindow() == &exporter; }, 5000));
+    QRadioButton *json = exporter.form().RadioButtonJson;
+    const QPoint indicator = json->mapToGlobal(QPoint(8, json->height() / 2)); // beyond its text a click misses it
+    xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(indicator.x()),
+             QString::number(indicator.y()), QStringLiteral("click"), QStringLiteral("1")});
+    EXPECT_TRUE(QTest::qWaitFor([&] { return json->isChecked(); }, 3000));
+    exporter.hide();
+    viewer.reject();
+    EXPECT_TRUE(testServices().errors.isEmpty()) << testServices().errors.join(QLatin1Char('|')).toStdString();
 }
