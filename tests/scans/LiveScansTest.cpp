@@ -1,12 +1,15 @@
 // The scan viewer following the scanning while it is shown, against the real
-// server: scans inserted there, as the handhelds do.
+// server: scans inserted there, as the handhelds do, in a company database
+// that holds the contract's columns alone.
 #include "app/Program.h"
 #include "config/Settings.h"
 #include "login/u_mProc.h"
 #include "scans/u_wVeziScanari.h"
+#include "tools/u_wExportDataSet.h"
 #include "support/TestDb.h"
 #include "support/TestProgram.h"
 #include "support/TestServices.h"
+#include "ui_u_wExportDataSet.h"
 #include "ui_u_wVeziScanari.h"
 
 #include <QFile>
@@ -48,10 +51,7 @@ protected:
 
     void show(const QDate &day, const char *type, const char *number)
     {
-        viewer.pDataDoc = day;
-        viewer.pTipDoc = QString::fromLatin1(type);
-        viewer.pNrDoc = QString::fromLatin1(number);
-        viewer.open();
+        viewer.showFor({day, QString::fromLatin1(type), QString::fromLatin1(number)});
     }
 
     void scan(const char *id, const char *doc, const char *type, const char *barcode, double quantity)
@@ -90,7 +90,8 @@ protected:
 
     QTemporaryDir home;
     bool clockStarted = testServices().startAt(QDateTime(QDate(2024, 5, 17), QTime(9, 0)));
-    ScratchDatabase db{testFile(QStringLiteral("scans/scans.sql"))};
+    ScratchDatabase db{ScratchDatabase::Schema{repositoryFile(QStringLiteral("db/contract/company.sql"))},
+                       testFile(QStringLiteral("scans/scans.sql"))};
     Program program{followingEverySecond(db, home.filePath(QStringLiteral("wWmsXQ.ini"))), testServices(),
                     testApplicationKey()};
     TwVeziScanari &viewer = *program.wVeziScanari;
@@ -229,6 +230,21 @@ TEST_F(LiveScansTest, AScanCorrectedInPlaceOrReplacedIsFollowedToo)
     ASSERT_TRUE(QTest::qWaitFor([&] { return scanIds().contains(QStringLiteral("s06")); }, 2500));
     EXPECT_EQ(scanIds(), QStringList({"s02", "s03", "s04", "s05", "s05", "s06"}));
     EXPECT_TRUE(form.LabelUrmarire->text().isEmpty()) << form.LabelUrmarire->text().toStdString();
+
+    // "Export scanari" writes what the viewer shows.
+    const QString exported = home.filePath(QStringLiteral("scanari.csv"));
+    testServices().saveAnswer = exported;
+    QTest::mouseClick(form.ButtonExportScan, Qt::LeftButton);
+    TwExportDataSet &exporter = *program.wExportDataSet;
+    QTest::mouseClick(exporter.form().ButtonLocatieFisier, Qt::LeftButton);
+    exporter.hide();
+    QFile file(exported);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray csv = file.readAll();
+    EXPECT_TRUE(csv.startsWith("id_tranz,data_doc,tip_doc,nr_doc,cod_bare,cant,emitent,id_terminal,lot,data_expirare,articol\r\n"))
+        << csv.left(200).toStdString();
+    EXPECT_EQ(csv.count("\r\n"), 7);
+    EXPECT_TRUE(csv.contains("s06,2024-05-10,AVZ_C,D1,111,3,ana,,,,Apa\r\n")) << csv.toStdString();
     EXPECT_TRUE(testServices().errors.isEmpty()) << testServices().errors.join(QLatin1Char('|')).toStdString();
 }
 
