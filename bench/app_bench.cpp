@@ -5,7 +5,9 @@
 //   4. server time (EXPLAIN ANALYZE) of the document list, the text it was
 //      given beside the program's, and of the scan viewer;
 //   5. a grid over those rows: open to first paint, and scroll to the end;
-//   6. the scan viewer's idle poll beside a full refresh of its two lists.
+//   6. the scan viewer's idle poll beside a full refresh of its two lists;
+//   7. moving along the document list while its lines' reads are held by a
+//      lock: the UI thread's time per move, and the longest event-loop gap.
 // Needs scripts/bench (WMSXQ_TEST_PORT, WMSXQ_TEST_PASSFILE, WMSXQ_BENCH_DB).
 #include "BenchServer.h"
 #include "config/Settings.h"
@@ -17,6 +19,7 @@
 #include "scans/ScanQueries.h"
 #include "scans/u_wVeziScanari.h"
 #include "scans/u_wWmsXqAnalizaLivrari.h"
+#include "ui/GridLink.h"
 #include "ui/Services.h"
 #include "ui_u_wWmsXqAnalizaLivrari.h"
 
@@ -26,6 +29,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QTableView>
 #include <cstdio>
 #include <libpq-fe.h>
@@ -221,6 +225,52 @@ int main(int argc, char **argv)
         std::printf("6. scan viewer, idle poll: server %.2f ms, UI thread %.3f ms (medians of 21); "
                     "full refresh of both lists: server %.1f ms, %.1f ms waited\n",
                     median(probeServer), median(pollUi), articles + scans, median(fullRefresh));
+
+        // 7. The lines follow the current document in the background: with
+        // their reads held on the server, each move only cancels the older
+        // read and starts the newer one.
+        ResultSet docs(&dm.conTez, QString::fromUtf8(documentListSql), documentListFields());
+        docs.declareParam(QStringLiteral("pDataIncep"), FieldKind::Date);
+        docs.declareParam(QStringLiteral("pEuPL"), FieldKind::Text);
+        docs.setParam(QStringLiteral("pDataIncep"), to.addDays(-3));
+        docs.setParam(QStringLiteral("pEuPL"), QStringLiteral("PL1"));
+        ResultSet lines(&dm.conTez, QString::fromUtf8(documentLinesSql), documentLinesFields());
+        lines.setMaster(&docs, documentKeyNames());
+        docs.open();
+        lines.open();
+        QTableView linesGrid;
+        GridLink linesLink(&linesGrid, &lines, {{"scv", {}, 35}, {"articol", {}, 600}, {"cant", {}, 80}});
+        const PgConnHandle locker = dm.conTez.connect();
+        Connection::exec(locker.get(), "begin", {});
+        Connection::exec(locker.get(), "lock table doc_poz in access exclusive mode", {});
+        std::vector<double> moves;
+        double largestGap = 0;
+        QElapsedTimer sinceTick;
+        QTimer mover;
+        QEventLoop moving;
+        QObject::connect(&mover, &QTimer::timeout, [&] {
+            if (sinceTick.isValid())
+                largestGap = std::max(largestGap, ms(sinceTick) - mover.interval());
+            QElapsedTimer move;
+            move.start();
+            docs.moveTo((docs.recNo() + 1) % docs.recordCount());
+            moves.push_back(ms(move));
+            if (moves.size() == 100)
+                moving.quit();
+            sinceTick.restart();
+        });
+        mover.start(20);
+        moving.exec();
+        mover.stop();
+        Connection::exec(locker.get(), "commit", {});
+        QElapsedTimer settling;
+        settling.start();
+        while (lines.rowsState() == ResultSet::Rows::Reading && settling.elapsed() < 10000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        std::printf("7. 100 moves along %d documents with the lines held by a lock: UI thread per move median %.2f ms, "
+                    "worst %.2f ms; largest event-loop gap %.1f ms; the last document's %d lines in %.0f ms after the lock went\n",
+                    docs.recordCount(), median(moves), *std::max_element(moves.begin(), moves.end()), largestGap,
+                    lines.recordCount(), ms(settling));
     } catch (const Error &e) {
         std::fprintf(stderr, "app_bench: %s\n", e.what());
         return 1;
