@@ -312,7 +312,9 @@ void GridLink::followDataSet()
     if (row < 0 || (current.isValid() && current.row() == row))
         return;
     const QScopedValueRollback syncing(syncing_, true);
-    grid_->setCurrentIndex(model_->index(row, current.isValid() ? current.column() : 0));
+    const QModelIndex index = model_->index(row, current.isValid() ? current.column() : 0);
+    grid_->setCurrentIndex(index);
+    grid_->scrollTo(index); // the record kept through a filter or a sort may lie out of sight
 }
 
 void GridLink::followGrid()

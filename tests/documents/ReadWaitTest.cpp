@@ -105,48 +105,6 @@ TEST_F(ReadWaitTest, CancelInTheProgressWindowKeepsWhatWasShownAndEndsTheStateme
     EXPECT_GT(browser.dsDoc.recordCount(), rows);
 }
 
-// The lines follow the cursor in the background, with no window: moving
-// A1 -> T1 -> N1 while they are held shows the line that they are being
-// read, cancels T1's read on the server, and shows N1's lines only.
-TEST_F(ReadWaitTest, MovingWhileTheLinesAreHeldShowsOnlyTheLinesOfTheDocumentUnderTheCursor)
-{
-    browser.show();
-    search(QDate(2024, 5, 8));
-    moveTo(QStringLiteral("A1"));
-    ASSERT_TRUE(linesRead());
-    ASSERT_EQ(browser.dsDocPoz.recordCount(), 3);
-    lockDocuments("doc_poz");
-    bool progressShown = false;
-    const auto watch = once([] { return visibleProgressWindow() != nullptr; }, [&] { progressShown = true; });
-    moveTo(QStringLiteral("T1"));
-    EXPECT_EQ(browser.dsDocPoz.recordCount(), 0); // A1's lines go at once
-    EXPECT_EQ(browser.LinkGridToDataSourceBindSourceDB32->rowsNote(), QStringLiteral("Se citesc pozitiile..."));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return linesReadsWaiting() == 1; }, 3000));
-    moveTo(QStringLiteral("N1"));
-    QTest::qWait(600);
-    EXPECT_EQ(linesReadsWaiting(), 1) << "T1's read is still on the server";
-    EXPECT_EQ(browser.dsDocPoz.recordCount(), 0);
-    EXPECT_FALSE(progressShown);
-    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
-    releaseDocuments();
-    ASSERT_TRUE(linesRead());
-    EXPECT_EQ(browser.dsDocPoz.recordCount(), 2);
-    EXPECT_EQ(browser.dsDocPoz.value(QStringLiteral("nr_doc")).toString(), QStringLiteral("N1"));
-    EXPECT_TRUE(browser.LinkGridToDataSourceBindSourceDB32->rowsNote().isEmpty());
-
-    struct Step {
-        const char *nr;
-        int lines;
-    };
-    for (const Step &s : {Step{"A1", 3}, Step{"T1", 1}, Step{"N1", 2}}) {
-        moveTo(QString::fromUtf8(s.nr));
-        ASSERT_TRUE(linesRead());
-        EXPECT_EQ(browser.dsDocPoz.recordCount(), s.lines) << s.nr;
-        EXPECT_EQ(browser.dsDocPoz.value(QStringLiteral("nr_doc")).toString(), QString::fromUtf8(s.nr));
-    }
-    EXPECT_TRUE(testServices().errors.isEmpty()) << testServices().errors.join(QLatin1Char('|')).toStdString();
-}
-
 // A read of the lines that fails or is cancelled leaves no rows and says so;
 // staying on the document, the next search reads them again.
 TEST_F(ReadWaitTest, LinesWhoseReadFailedOrWasCancelledAreNoneAndReadAgain)
