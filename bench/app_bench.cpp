@@ -20,6 +20,7 @@
 #include "scans/u_wVeziScanari.h"
 #include "scans/u_wWmsXqAnalizaLivrari.h"
 #include "ui/GridLink.h"
+#include "ui/JobWait.h"
 #include "ui/Services.h"
 #include "ui_u_wWmsXqAnalizaLivrari.h"
 
@@ -73,6 +74,8 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    JobWait jobWait; // reads waited for as the program's application object has them
+    jobs::setWaiter(&jobWait);
     try {
         Services services;
         Settings settings = Settings::load(QStringLiteral("/nonexistent/wWmsXQ.ini"));

@@ -5,7 +5,6 @@
 //
 //   open_bench [rows] [rounds]     prepares the rows, runs the sides, prints the figures
 //   open_bench --side NAME         one side once: prints "seconds peak-growth-bytes bytes-per-row"
-#include "data/BackgroundRead.h"
 #include "BenchServer.h"
 #include "data/Error.h"
 #include "data/ResultSet.h"

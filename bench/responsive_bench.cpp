@@ -8,6 +8,7 @@
 #include "data/Error.h"
 #include "login/u_dmCon.h"
 #include "scans/u_wWmsXqAnalizaLivrari.h"
+#include "ui/JobWait.h"
 #include "ui/Services.h"
 #include "ui_u_wWmsXqAnalizaLivrari.h"
 
@@ -56,6 +57,8 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     try {
         Services services;
+        JobWait jobWait; // as the program's application object installs it
+        jobs::setWaiter(&jobWait);
         Settings settings = Settings::load(QStringLiteral("/nonexistent/wWmsXQ.ini"));
         settings.conTez = benchServer();
         TdmCon dm(settings, QStringLiteral("wWmsXQ"));
@@ -67,10 +70,9 @@ int main(int argc, char **argv)
 
         const Run waited = search(analysis);
         const int rows = analysis.dsAnalizaLivrari.recordCount();
-        ReadWaiter *waiter = dm.conTez.readWaiter();
-        dm.conTez.setReadWaiter(nullptr); // as before: the read blocks the window
+        jobs::setWaiter(nullptr); // as before: the read blocks the window
         const Run blocked = search(analysis);
-        dm.conTez.setReadWaiter(waiter);
+        jobs::setWaiter(&jobWait);
 
         std::printf("delivery analysis over a year, %d rows: largest gap of the event loop\n", rows);
         std::printf("  waiting with the windows painting: %.0f ms (aim <= 100 ms) in %.0f ms, %d ticks\n",

@@ -12,9 +12,13 @@ int main(int argc, char *argv[])
     wms::Services services;
     wms::WmsApplication app(argc, argv, services);
     try {
-        Program program(wms::Settings::load(), services, app.applicationKey());
-        program.wMenuWMS->show();
-        return app.exec();
+        int exitCode = 0;
+        {
+            Program program(wms::Settings::load(), services, app.applicationKey());
+            program.wMenuWMS->show();
+            exitCode = app.exec();
+        } // the windows let go of their jobs
+        return app.endJobs(exitCode);
     } catch (const std::exception &e) {
         // An error while the instances are created ends the program.
         const QString message = wms::withFullStop(QString::fromUtf8(e.what()));

@@ -44,16 +44,6 @@ struct ConnectionSettings {
     QString applicationName; // how the server lists the connection; empty: none
 };
 
-class BackgroundRead;
-
-// How the thread that asked for a read waits for it.
-class ReadWaiter {
-public:
-    virtual ~ReadWaiter() = default;
-    // Returns once the read has finished; it may cancel it first.
-    virtual void wait(BackgroundRead &read) = 0;
-};
-
 // A PostgreSQL connection in disconnected mode: each statement connects,
 // runs and disconnects; result sets keep their rows in memory.
 class Connection {
@@ -70,9 +60,6 @@ public:
     void setServer(const QString &host) { settings_.host = host; }
     void setPort(int port) { settings_.port = port; }
     void setDatabase(const QString &db) { settings_.database = db; }
-    // Reads wait through it; without one they block the calling thread.
-    void setReadWaiter(ReadWaiter *waiter) { readWaiter_ = waiter; }
-    ReadWaiter *readWaiter() const { return readWaiter_; }
 
     // A new open connection; throws Error with libpq's message when it
     // fails, or Cancelled as soon as *stop turns true while connecting.
@@ -94,7 +81,6 @@ public:
 
 private:
     ConnectionSettings settings_;
-    ReadWaiter *readWaiter_ = nullptr;
 };
 
 } // namespace wms

@@ -1,6 +1,5 @@
 #include "data/ResultSet.h"
 
-#include "data/BackgroundRead.h"
 #include "data/Error.h"
 #include "data/PgTypes.h"
 
@@ -115,7 +114,7 @@ Table tableFor(const PGresult *r, const FieldDefs &declared, std::vector<int> &s
 // libpq never holds more than one row. (Measured against a cursor read in
 // batches, this was the faster of the two: bench/open_bench.)
 Table readRows(pg_conn *conn, const QByteArray &sql, const std::vector<PgParam> &params, const FieldDefs &declared,
-               BackgroundRead::State &read)
+               JobState &read)
 {
     Connection::sendRowByRow(conn, sql, params);
     Table table;
@@ -137,7 +136,7 @@ Table readRows(pg_conn *conn, const QByteArray &sql, const std::vector<PgParam> 
         }
         appendRows(table, res.get(), source);
         if (table.rowCount() % reportEvery == 0) {
-            read.addRows(reportEvery);
+            read.addProgress(reportEvery);
             if (read.isCancelled())
                 throw Cancelled();
         }
@@ -221,10 +220,10 @@ ResultSet::QuietRead ResultSet::newRead() const
     // The work owns all it uses: a worker left behind after a cancel may outlive the read.
     QuietRead read;
     read.rows_ = std::make_shared<Table>();
-    read.read_ = std::make_unique<BackgroundRead>(
+    read.read_ = Job::statement(
         *connection_, objectName(),
         [table = read.rows_, sql = translated_.sql.toUtf8(), values = std::move(values),
-         declared = declared_](pg_conn *conn, BackgroundRead::State &state) {
+         declared = declared_](pg_conn *conn, JobState &state) {
             *table = readRows(conn, sql, values, declared, state);
         });
     return read;
@@ -245,7 +244,7 @@ Table ResultSet::fetch()
 std::unique_ptr<ResultSet::QuietRead> ResultSet::startQuietRead(QObject *context, std::function<void()> done) const
 {
     auto read = std::make_unique<QuietRead>(newRead());
-    QObject::connect(read->read_.get(), &BackgroundRead::finished, context, std::move(done), Qt::QueuedConnection);
+    QObject::connect(read->read_.get(), &Job::finished, context, std::move(done), Qt::QueuedConnection);
     read->read_->start();
     return read;
 }
@@ -467,18 +466,46 @@ void ResultSet::writeUpdate(uint32_t tableRow, const std::vector<int> &columns, 
                             .arg(quoteIdentifier(updatingTable_), sets.join(QLatin1String(", ")),
                                  where.join(QLatin1String(" and ")));
     // One row exactly, or nothing at all.
-    const PgConnHandle conn = connection_->connect();
-    Connection::exec(conn.get(), "begin", {});
-    const PgResultHandle res = Connection::exec(conn.get(), sql.toUtf8(), params);
-    const QByteArray affected = PQcmdTuples(res.get());
-    if (affected != "1") {
-        Connection::exec(conn.get(), "rollback", {});
-        throw Error(affected == "0"
+    auto affected = std::make_shared<QByteArray>();
+    runWrite(QStringLiteral("update of %1").arg(updatingTable_),
+             [sql = sql.toUtf8(), params, affected](pg_conn *conn, bool &committing) {
+                 Connection::exec(conn, "begin", {});
+                 const PgResultHandle res = Connection::exec(conn, sql, params);
+                 *affected = PQcmdTuples(res.get());
+                 committing = *affected == "1";
+                 Connection::exec(conn, committing ? "commit" : "rollback", {});
+             });
+    if (*affected != "1")
+        throw Error(*affected == "0"
                         ? QStringLiteral("The record was not found in %1: it was changed or deleted by another user")
                               .arg(updatingTable_)
-                        : QStringLiteral("The update would change %1 rows of %2, not one").arg(QString::fromLatin1(affected), updatingTable_));
-    }
-    Connection::exec(conn.get(), "commit", {});
+                        : QStringLiteral("The update would change %1 rows of %2, not one").arg(QString::fromLatin1(*affected), updatingTable_));
+}
+
+void ResultSet::runWrite(const QString &what, WriteWork write) const
+{
+    if (!connection_)
+        throw Error(QStringLiteral("The result set has no connection"));
+    runWriteJob(*connection_, what, std::move(write));
+}
+
+void runWriteJob(const Connection &connection, const QString &what, WriteWork write)
+{
+    const std::unique_ptr<Job> job = Job::statement(connection, what, [write = std::move(write)](pg_conn *conn, JobState &) {
+        bool committing = false;
+        try {
+            write(conn, committing);
+        } catch (const Error &e) {
+            // The commit sent and the link gone before its answer: the server
+            // may have committed or not, and nobody can tell from here.
+            if (committing && e.kind() == ErrorKind::Network)
+                throw Error(QStringLiteral("the outcome of the commit is unknown: %1").arg(e.message()), ErrorKind::Network,
+                            QStringLiteral("08007"));
+            throw;
+        }
+    });
+    job->setCancellable(false);
+    job->run();
 }
 
 void ResultSet::writeInsert(const std::vector<int> &columns, const std::vector<QVariant> &values)
@@ -497,7 +524,11 @@ void ResultSet::writeInsert(const std::vector<int> &columns, const std::vector<Q
                             : QStringLiteral("insert into %1 (%2) values (%3)")
                                   .arg(quoteIdentifier(updatingTable_), names.join(QLatin1String(", ")),
                                        placeholders.join(QLatin1String(", ")));
-    connection_->exec(sql, params);
+    runWrite(QStringLiteral("insert into %1").arg(updatingTable_),
+             [sql = sql.toUtf8(), params](pg_conn *conn, bool &committing) {
+                 committing = true; // a statement of its own commits as it ends
+                 Connection::exec(conn, sql, params);
+             });
 }
 
 } // namespace wms

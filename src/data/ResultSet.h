@@ -1,8 +1,8 @@
 #pragma once
 
-#include "data/BackgroundRead.h"
 #include "data/DataSet.h"
 #include "data/Error.h"
+#include "data/Job.h"
 #include "data/PgConnection.h"
 #include "data/SqlParams.h"
 
@@ -54,7 +54,7 @@ public:
 
     private:
         friend class ResultSet;
-        std::unique_ptr<BackgroundRead> read_;
+        std::unique_ptr<Job> read_;
         std::shared_ptr<Table> rows_;
     };
     std::unique_ptr<QuietRead> startQuietRead(QObject *context, std::function<void()> done) const;
@@ -104,6 +104,7 @@ private:
     void letGoOfFollowing();
     void setRowsState(Rows state, std::optional<Error> problem = std::nullopt);
     void failRows(const Error &problem);
+    void runWrite(const QString &what, std::function<void(pg_conn *, bool &)> write) const;
 
     Connection *connection_ = nullptr;
     QString sql_;
@@ -122,6 +123,13 @@ private:
     Rows rowsState_ = Rows::Shown;
     std::optional<Error> rowsProblem_;
 };
+
+// Runs one write as a job waited for, which cannot be cancelled once sent. A
+// link lost before the server's answer is an error of SQLSTATE 08007: the
+// write may or may not have been committed.
+// The write tells, by committing, when it sends what commits.
+using WriteWork = std::function<void(pg_conn *conn, bool &committing)>;
+void runWriteJob(const Connection &connection, const QString &what, WriteWork write);
 
 // "name" quoted as a PostgreSQL identifier.
 QString quoteIdentifier(const QString &name);

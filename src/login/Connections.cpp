@@ -19,8 +19,6 @@ Connections::Connections(const Settings &settings, const QString &applicationKey
       conTezMob(named(settings.conTezMob, applicationKey)),
       conTezGen(named(settings.conTezGen, applicationKey))
 {
-    for (Connection *c : {&conTez, &conTezMob, &conTezGen})
-        c->setReadWaiter(&readProgress_);
 }
 
 void Connections::secureConnections()

@@ -1,25 +1,19 @@
 #pragma once
 
 #include "data/PgConnection.h"
-#include "ui/ReadProgress.h"
 
 namespace wms {
 struct Settings;
 }
 
 // The program's three connections, as the settings describe them and named
-// to the server with the application key. Every read on them waits through
-// one read progress.
+// to the server with the application key.
 class Connections {
 public:
     Connections(const wms::Settings &settings, const QString &applicationKey);
     Connections(const Connections &) = delete;
     Connections &operator=(const Connections &) = delete;
 
-private:
-    wms::ReadProgress readProgress_; // outlives the connections that wait through it
-
-public:
     wms::Connection conTez;    // company database; a login repoints it
     wms::Connection conTezMob; // registry
     wms::Connection conTezGen; // general database; no query runs on it

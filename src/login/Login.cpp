@@ -109,7 +109,10 @@ void Login::writeLoginAudit()
     // One insert of the three columns; the table's other columns take their
     // defaults. Selecting the whole log first, as an open of
     // dsSuperLoginLogApl would, grows slower with every login.
-    dm_.conTez.exec(QStringLiteral("insert into super_login_log_apl (utiliz, aplic, actiune) values ($1, $2, $3)"),
-                    {pgParam(FieldKind::Text, dm_.session_.glUser), pgParam(FieldKind::Text, applicationKey_),
-                     pgParam(FieldKind::Text, QStringLiteral("in"))});
+    const std::vector<PgParam> params{pgParam(FieldKind::Text, dm_.session_.glUser), pgParam(FieldKind::Text, applicationKey_),
+                                      pgParam(FieldKind::Text, QStringLiteral("in"))};
+    runWriteJob(dm_.conTez, QStringLiteral("super_login_log_apl"), [params](pg_conn *conn, bool &committing) {
+        committing = true;
+        Connection::exec(conn, "insert into super_login_log_apl (utiliz, aplic, actiune) values ($1, $2, $3)", params);
+    });
 }

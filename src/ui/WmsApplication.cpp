@@ -5,6 +5,8 @@
 #include "ui/Services.h"
 
 #include <clocale>
+#include <cstdio>
+#include <cstdlib>
 
 namespace wms {
 
@@ -37,6 +39,19 @@ WmsApplication::WmsApplication(int &argc, char **argv, Services &services)
     // reads the user's settings by itself.
     std::setlocale(LC_NUMERIC, "C");
     setApplicationName(applicationKey_);
+    jobs::setWaiter(&jobWait_);
+}
+
+WmsApplication::~WmsApplication() { jobs::setWaiter(nullptr); }
+
+int WmsApplication::endJobs(int exitCode)
+{
+    jobs::setWaiter(nullptr);
+    if (!jobs::shutdown(quitDeadline)) {
+        std::fflush(nullptr);
+        std::_Exit(exitCode);
+    }
+    return exitCode;
 }
 
 void WmsApplication::showError(const QString &message) const

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/JobWait.h"
+
 #include <QApplication>
 
 namespace wms {
@@ -20,6 +22,14 @@ class WmsApplication : public QApplication {
     Q_OBJECT
 public:
     WmsApplication(int &argc, char **argv, Services &services);
+    ~WmsApplication() override;
+
+    // Ends every job still running, within quitDeadline, and returns
+    // exitCode; should one not end (a request stuck on a dead link), the
+    // process ends here with it, without running the libraries' exit
+    // handlers under a worker.
+    int endJobs(int exitCode);
+    static constexpr std::chrono::milliseconds quitDeadline{1500};
 
     // What the program hands to the login and the connections.
     const QString &applicationKey() const { return applicationKey_; }
@@ -31,6 +41,7 @@ public:
 private:
     Services &services_;
     QString applicationKey_;
+    JobWait jobWait_;
 };
 
 } // namespace wms

@@ -1,4 +1,4 @@
-#include "data/BackgroundRead.h"
+#include "data/Job.h"
 #include "data/Error.h"
 #include "data/ResultSet.h"
 #include "support/TestDb.h"
@@ -296,17 +296,18 @@ TEST_F(ResultSetTest, DetailFollowsTheMastersCurrentRecordInTheBackground)
     EXPECT_EQ(lines.rowsState(), ResultSet::Rows::Failed);
 
     // What needs the rows waits for them as for a read asked for; cancelled there, they are none.
-    struct CancelAtOnce : ReadWaiter {
-        void wait(BackgroundRead &read) override { read.cancel(); }
+    struct CancelAtOnce : JobWaiter {
+        void wait(Job &job) override { job.cancel(); }
+        bool isWaiting() const override { return false; }
     } cancelAtOnce;
-    db.connection().setReadWaiter(&cancelAtOnce);
+    jobs::setWaiter(&cancelAtOnce);
     docs.first();
     EXPECT_THROW(lines.awaitRows(), Cancelled);
     EXPECT_EQ(lines.rowsState(), ResultSet::Rows::Failed);
     ASSERT_TRUE(lines.rowsProblem());
     EXPECT_TRUE(lines.rowsProblem()->isCancelled());
     EXPECT_EQ(lines.recordCount(), 0);
-    db.connection().setReadWaiter(nullptr);
+    jobs::setWaiter(nullptr);
     docs.next();
     docs.prior();
     lines.awaitRows(); // without a waiter: blocks until the rows are in
@@ -328,18 +329,20 @@ TEST_F(ResultSetTest, ACancelThatComesAfterEveryRowIsInKeepsThem)
 {
     // As a window closing at that moment does: the read has ended, its
     // waiter has not yet returned.
-    struct LateCancel : ReadWaiter {
-        void wait(BackgroundRead &read) override
+    struct LateCancel : JobWaiter {
+        void wait(Job &job) override
         {
-            while (!read.isFinished())
+            while (!job.isFinished())
                 QThread::msleep(1);
-            read.cancel();
+            job.cancel();
         }
+        bool isWaiting() const override { return true; }
     } lateCancel;
+    jobs::setWaiter(&lateCancel);
     Connection connection(db.settings());
-    connection.setReadWaiter(&lateCancel);
     ResultSet rs(&connection, QStringLiteral("select g from generate_series(1, 10) g"));
     rs.open();
+    jobs::setWaiter(nullptr);
     EXPECT_EQ(rs.recordCount(), 10);
 }
 
@@ -351,11 +354,10 @@ TEST_F(ResultSetTest, ErrorsSayWhatHappened)
     nowhere.port = 1; // nothing listens there
     ConnectionSettings noSuchDatabase = db.settings();
     noSuchDatabase.database = QStringLiteral("no_such_database");
-    struct CancelAtOnce : ReadWaiter {
-        void wait(BackgroundRead &read) override { read.cancel(); }
+    struct CancelAtOnce : JobWaiter {
+        void wait(Job &job) override { job.cancel(); }
+        bool isWaiting() const override { return true; }
     } cancelAtOnce;
-    Connection cancelling(db.settings());
-    cancelling.setReadWaiter(&cancelAtOnce);
 
     struct {
         const char *what;
@@ -370,10 +372,12 @@ TEST_F(ResultSetTest, ErrorsSayWhatHappened)
         {"a database refused at connection", Connection(noSuchDatabase), "select 1", ErrorKind::Server, ""},
         {"a session the server ends", Connection(db.settings()), "select pg_terminate_backend(pg_backend_pid())",
          ErrorKind::Network, "57P01"},
-        {"a read cancelled", cancelling, "select pg_sleep(5)", ErrorKind::Cancelled, ""},
+        {"a read cancelled", Connection(db.settings()), "select pg_sleep(5)", ErrorKind::Cancelled, ""},
     };
     for (auto &c : cases) {
         ResultSet q(&c.connection, QString::fromLatin1(c.sql));
+        jobs::setWaiter(c.kind == ErrorKind::Cancelled ? &cancelAtOnce : nullptr);
+        const auto noWaiter = qScopeGuard([] { jobs::setWaiter(nullptr); });
         try {
             q.open();
             ADD_FAILURE() << c.what << ": no error";

@@ -1,6 +1,6 @@
 // Reads that take a while, against the real server: a lock on the documents
 // holds the browser's read on the server for as long as the test wants.
-#include "data/BackgroundRead.h"
+#include "data/Job.h"
 #include "data/Error.h"
 #include "documents/BrowserUnderLock.h"
 #include "login/u_dmCon.h"
@@ -204,7 +204,8 @@ TEST_F(ReadWaitTest, ClosingTheWindowDuringAReadCancelsItAndLeavesNoWorkerBehind
     EXPECT_FALSE(browser.isVisible());
     EXPECT_TRUE(testServices().errors.isEmpty()) << testServices().errors.join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(browser.dsDoc.recordCount(), rows);
-    EXPECT_EQ(readThreadCount(), 0);
+    // Nothing waits for the worker: it ends by itself a moment later.
+    EXPECT_TRUE(QTest::qWaitFor([] { return readThreadCount() == 0 && jobs::running() == 0; }, 2000));
     EXPECT_TRUE(noOtherSessionWithin(5000));
     releaseDocuments();
 }
@@ -266,7 +267,8 @@ TEST_F(ReadWaitTest, QuittingTheProgramDuringAReadCancelsIt)
     search(QDate(2024, 5, 1));
     EXPECT_EQ(browser.dsDoc.recordCount(), rows);
     EXPECT_TRUE(testServices().errors.isEmpty()) << testServices().errors.join(QLatin1Char('|')).toStdString();
-    EXPECT_EQ(readThreadCount(), 0);
+    // Nothing waits for the worker: it ends by itself a moment later.
+    EXPECT_TRUE(QTest::qWaitFor([] { return readThreadCount() == 0 && jobs::running() == 0; }, 2000));
     EXPECT_TRUE(noOtherSessionWithin(5000));
     releaseDocuments();
 }

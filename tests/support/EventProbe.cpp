@@ -1,7 +1,7 @@
 #include "support/EventProbe.h"
 
-#include "data/BackgroundRead.h"
-#include "ui/ReadProgress.h"
+#include "data/Job.h"
+#include "ui/JobWait.h"
 
 #include <QApplication>
 #include <QDir>
@@ -11,7 +11,7 @@
 QProgressDialog *visibleProgressWindow()
 {
     for (QWidget *w : QApplication::topLevelWidgets())
-        if (w->isVisible() && w->objectName() == QLatin1String(wms::ReadProgress::windowName()))
+        if (w->isVisible() && w->objectName() == QLatin1String(wms::JobWait::windowName()))
             return qobject_cast<QProgressDialog *>(w);
     return nullptr;
 }
@@ -36,7 +36,7 @@ int readThreadCount()
     int count = 0;
     for (const QString &task : QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
         QFile name(QStringLiteral("/proc/self/task/%1/comm").arg(task));
-        if (name.open(QIODevice::ReadOnly) && name.readAll().trimmed() == wms::BackgroundRead::readThreadName)
+        if (name.open(QIODevice::ReadOnly) && name.readAll().trimmed() == wms::Job::workerThreadName)
             ++count;
     }
     return count;

@@ -1,14 +1,12 @@
-#include "ui/ReadProgress.h"
-
-#include "data/BackgroundRead.h"
+#include "ui/JobWait.h"
 
 #include <QApplication>
 #include <QEventLoop>
+#include <QKeyEvent>
 #include <QLocale>
 #include <QProgressDialog>
 #include <QScopeGuard>
 #include <QScopedValueRollback>
-#include <QThread>
 #include <QTimer>
 
 namespace wms {
@@ -19,43 +17,62 @@ constexpr int showAfterMs = 300;
 constexpr int refreshMs = 100;
 constexpr int showProgress = 1; // the quiet wait's exit code when the progress window is due
 
-QString progressText(const QString &what, qint64 rows)
+QString progressText(const Job &job, const QString &what)
 {
-    return QStringLiteral("Se citesc datele%1...\n%2 randuri citite")
-        .arg(what.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(what), QLocale().toString(rows));
+    const QString about = what.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(what);
+    const QString amount = QLocale().toString(job.progress());
+    if (!job.isCancellable())
+        return QStringLiteral("Se salveaza datele%1...").arg(about);
+    switch (job.unit()) {
+    case Job::Unit::RowsRead: return QStringLiteral("Se citesc datele%1...\n%2 randuri citite").arg(about, amount);
+    case Job::Unit::RowsWritten: return QStringLiteral("Se scriu datele%1...\n%2 randuri scrise").arg(about, amount);
+    case Job::Unit::Bytes: return QStringLiteral("Se descarca%1...\n%2 octeti").arg(about, amount);
+    }
+    return {};
 }
+
+// A write once sent must be seen to its end: its window takes neither Esc
+// nor its close box.
+class Unstoppable : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        return event->type() == QEvent::Close
+               || (event->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape);
+    }
+};
 
 } // namespace
 
-const char *ReadProgress::windowName() { return "ReadProgress"; }
+const char *JobWait::windowName() { return "JobWait"; }
 
-void ReadProgress::wait(BackgroundRead &read)
+void JobWait::wait(Job &job)
 {
-    if (QThread::currentThread() != thread())
-        return; // the caller blocks until the read ends
     QEventLoop loop;
-    connect(&read, &BackgroundRead::finished, &loop, &QEventLoop::quit, Qt::QueuedConnection);
-    if (read.isFinished())
+    connect(&job, &Job::finished, &loop, &QEventLoop::quit, Qt::QueuedConnection);
+    if (job.isFinished())
         return;
 
-    const QScopedValueRollback currentRead(read_, &read);
-    const QScopedValueRollback currentLoop(loop_, &loop);
-    const QScopedValueRollback currentOwner(owner_, QPointer<QWidget>(QApplication::activeWindow()));
-    if (depth_++ == 0)
+    if (waits_.empty())
         qApp->installEventFilter(this);
+    waits_.push_back({&job, &loop, QPointer<QWidget>(QApplication::activeWindow())});
     QGuiApplication::setOverrideCursor(Qt::BusyCursor);
     const auto restore = qScopeGuard([this] {
         QGuiApplication::restoreOverrideCursor();
-        if (--depth_ == 0) {
+        waits_.pop_back();
+        if (waits_.empty()) {
             qApp->removeEventFilter(this);
             deliverHeldInput();
         }
     });
-    const QPointer<QWidget> owner = owner_;
+    const QPointer<QWidget> owner = waits_.back().owner;
 
     // First quietly: the user's input waits in the queue, painting goes on.
     QTimer::singleShot(showAfterMs, &loop, [&loop] { loop.exit(showProgress); });
-    if (loop.exec(QEventLoop::ExcludeUserInputEvents) != showProgress || read.isFinished() || read.isCancelled())
+    if (loop.exec(QEventLoop::ExcludeUserInputEvents) != showProgress || job.isFinished() || job.isCancelled())
         return;
 
     // The input the quiet wait deferred would be dropped by the progress
@@ -64,28 +81,34 @@ void ReadProgress::wait(BackgroundRead &read)
         const QScopedValueRollback holding(holdingInput_, true);
         QCoreApplication::processEvents();
     }
-    if (read.isFinished() || read.isCancelled())
+    if (job.isFinished() || job.isCancelled())
         return;
 
     // Then the progress window; Qt's modality keeps the user's input from the
     // other windows, while its own button, Esc and close box work.
-    const QString what = read.what().isEmpty() && owner ? owner->windowTitle() : read.what();
-    QPointer<QProgressDialog> dialog = new QProgressDialog(progressText(what, read.rowsRead()), QStringLiteral("Cancel"), 0, 0, owner);
+    const QString what = job.what().isEmpty() && owner ? owner->windowTitle() : job.what();
+    QPointer<QProgressDialog> dialog =
+        new QProgressDialog(progressText(job, what), QStringLiteral("Cancel"), 0, 0, owner);
     const auto removeDialog = qScopeGuard([&dialog] { delete dialog; }); // owned by its window, which may go first
     dialog->setObjectName(QLatin1String(windowName()));
     dialog->setWindowTitle(QApplication::applicationName());
     dialog->setWindowModality(Qt::ApplicationModal);
     dialog->setMinimumDuration(0);
-    const auto cancel = [&read, &loop] {
-        read.cancel();
-        loop.quit();
-    };
-    connect(dialog, &QProgressDialog::canceled, &loop, cancel);
-    connect(dialog, &QDialog::rejected, &loop, cancel); // Esc and the close box
+    if (job.isCancellable()) {
+        const auto cancel = [&job, &loop] {
+            job.cancel();
+            loop.quit();
+        };
+        connect(dialog, &QProgressDialog::canceled, &loop, cancel);
+        connect(dialog, &QDialog::rejected, &loop, cancel); // Esc and the close box
+    } else {
+        dialog->setCancelButton(nullptr);
+        dialog->installEventFilter(new Unstoppable(dialog));
+    }
     QTimer tick;
     connect(&tick, &QTimer::timeout, &loop, [&] {
         if (dialog)
-            dialog->setLabelText(progressText(what, read.rowsRead()));
+            dialog->setLabelText(progressText(job, what));
     });
     tick.start(refreshMs);
     dialog->show();
@@ -93,13 +116,18 @@ void ReadProgress::wait(BackgroundRead &read)
     loop.exec();
 }
 
-bool ReadProgress::eventFilter(QObject *watched, QEvent *event)
+bool JobWait::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::Close && watched == owner_ && owner_) {
-        // The window the read was asked from closes: its read is no longer
-        // wanted. Other windows, tooltips and popups leave it alone.
-        read_->cancel();
-        loop_->quit();
+    if (event->type() == QEvent::Close && watched->isWidgetType()) {
+        // The window a job was asked from closes: that job is no longer
+        // wanted, nor any waited for inside its wait. Other windows, tooltips
+        // and popups leave them alone; a write goes on to its end.
+        const auto first = std::find_if(waits_.begin(), waits_.end(), [watched](const Waiting &w) { return w.owner.data() == watched; });
+        for (auto w = first; w != waits_.end(); ++w)
+            if (w->job->isCancellable()) {
+                w->job->cancel();
+                w->loop->quit();
+            }
     } else if (event->type() == QEvent::InputMethod) {
         const auto *widget = qobject_cast<QWidget *>(watched);
         if (!widget || widget->window()->objectName() != QLatin1String(windowName())) {
@@ -127,7 +155,7 @@ bool ReadProgress::eventFilter(QObject *watched, QEvent *event)
     return false;
 }
 
-void ReadProgress::deliverHeldInput()
+void JobWait::deliverHeldInput()
 {
     // Posted, so that they arrive after the handler that waited has returned.
     for (auto &[receiver, event] : std::exchange(heldInput_, {}))

@@ -1,0 +1,137 @@
+#pragma once
+
+#include "data/PgConnection.h"
+
+#include <QObject>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <mutex>
+
+struct pg_cancel;
+
+namespace wms {
+
+class Job;
+
+// What a job's work sees of it, shared with its worker thread. Everything the
+// work uses must be its own: a job left behind may outlive whoever started it.
+class JobState {
+public:
+    enum class Status { Connecting, Running, Done, Failed, Cancelled, LeftBehind };
+
+    void addProgress(qint64 amount) { progress_.fetch_add(amount, std::memory_order_relaxed); }
+    bool isCancelled() const { return cancelled_.load(); }
+    void setRunning();
+    // The statement's connection while it runs: a cancel asks its server to
+    // stop the statement, and a job that does not end is cut off.
+    void attach(pg_conn *conn);
+    void detach();
+
+private:
+    friend class Job;
+    friend struct JobRegistry;
+    void cancel();
+    void cutOff();
+
+    std::atomic<Status> status_{Status::Connecting};
+    std::atomic<qint64> progress_{0};
+    std::atomic<bool> cancelled_{false};
+    std::atomic<bool> cancellable_{true};
+    std::atomic<bool> leftBehind_{false};
+    std::mutex mutex_; // guards what follows
+    std::condition_variable ended_;
+    std::exception_ptr error_;
+    std::shared_ptr<pg_cancel> cancelHandle_; // while a statement may run
+    int socket_ = -1;                         // and its link
+    Job *owner_ = nullptr;                    // gone once the job is left behind
+};
+
+// One long operation on a worker thread: a statement, an export, a download.
+// It has a status, progress (rows or bytes) and a cancel that never blocks.
+// Nothing the work makes is seen by the thread that started it before it has
+// finished. Jobs the user asked for are waited for through the program's
+// waiter (the windows': quiet, then a progress window); jobs nobody waits for
+// tell by finished() that they ended.
+class Job : public QObject {
+    Q_OBJECT
+public:
+    using Status = JobState::Status;
+    using Work = std::function<void(JobState &state)>;
+    enum class Unit { RowsRead, RowsWritten, Bytes };
+
+    Job(QString what, Work work, Unit unit = Unit::RowsRead);
+    // A statement over a connection of its own: connecting stops at a
+    // cancel; once connected, the work runs, and a cancel reaches the server.
+    static std::unique_ptr<Job> statement(const Connection &connection, QString what,
+                                          std::function<void(pg_conn *conn, JobState &state)> work);
+    ~Job() override; // never blocks: a job still running is cancelled and left to end by itself
+
+    const QString &what() const { return what_; }
+    Unit unit() const { return unit_; }
+    Status status() const { return state_->status_.load(); }
+    qint64 progress() const { return state_->progress_.load(std::memory_order_relaxed); }
+    bool isFinished() const;
+    bool isCancelled() const { return state_->isCancelled(); }
+    // A write, once sent, cannot be taken back: cancel() leaves it alone.
+    void setCancellable(bool on) { state_->cancellable_ = on; }
+    bool isCancellable() const { return state_->cancellable_.load(); }
+
+    void start();
+    // Waits for a started job as the program's waiter does (without one, or
+    // off the UI thread, it blocks until the job ends); a job not finished
+    // after the wait is cancelled. Throws the job's error, or Cancelled.
+    void await();
+    void run()
+    {
+        start();
+        await();
+    }
+    // For a job nobody waited for, once finished() came: throws what await() would.
+    void end() const;
+
+    // Any thread, never blocks: the work stops, and a thread of the registry
+    // asks the server to cancel a statement, however long it takes to answer.
+    void cancel();
+
+    static constexpr const char *workerThreadName = "wms-read";
+    static constexpr const char *cancelThreadName = "wms-cancel";
+
+signals:
+    void finished(); // from the worker thread, once
+
+private:
+    QString what_;
+    Unit unit_;
+    std::shared_ptr<JobState> state_;
+    Work work_;
+    bool started_ = false;
+};
+
+// How the program waits for a job the user asked for.
+class JobWaiter {
+public:
+    virtual ~JobWaiter() = default;
+    // Returns once the job has finished, or once the wait gave up on it.
+    virtual void wait(Job &job) = 0;
+    // While a wait is under way, background jobs hold their timers.
+    virtual bool isWaiting() const = 0;
+};
+
+// The registry of the process's jobs: it owns every worker still running,
+// left behind or not, and every cancel request in flight.
+namespace jobs {
+void setWaiter(JobWaiter *waiter);
+JobWaiter *waiter();
+bool isWaiting();
+// Workers and cancel requests still running.
+int running();
+// Cancels every job, cuts off the links of those that do not end, and waits
+// for them all until the deadline; true when none is left running.
+bool shutdown(std::chrono::milliseconds deadline);
+} // namespace jobs
+
+} // namespace wms
