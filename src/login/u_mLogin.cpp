@@ -81,7 +81,14 @@ QString TmLogin::fetchMissingSounds()
         if (QFile::exists(homePath(name)))
             continue;
         bool unreachable = false;
-        const QString failure = fetchSound(name, unreachable);
+        QString failure;
+        try {
+            failure = fetchSound(name, unreachable);
+        } catch (const Error &e) {
+            if (!e.isCancelled())
+                throw;
+            break; // the user stopped the downloads: the next showing tries again
+        }
         if (!failure.isEmpty())
             failures << failure;
         if (unreachable)

@@ -74,6 +74,8 @@ void ScanWatch::poll()
 {
     if (probeRead_ || articlesRead_ || scansRead_)
         return; // the last poll is not over
+    if (jobs::isWaiting())
+        return; // a handler waits for a job of its own: the following holds until it is over
     std::erase_if(leftovers_, [](const auto &read) { return read->isFinished(); });
     try {
         probeRead_ = probe_.startQuietRead(this, [this] { probed(); });

@@ -1,5 +1,8 @@
 #include "ui/Services.h"
 
+#include "data/Error.h"
+#include "data/Job.h"
+
 #include <QDesktopServices>
 #include <QDir>
 #include <QEventLoop>
@@ -9,6 +12,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QStandardPaths>
+#include <QTimer>
 
 namespace wms {
 
@@ -53,20 +57,36 @@ QString Services::documentsFolder() const
 
 HttpResult Services::httpGet(const QUrl &url)
 {
-    QNetworkAccessManager manager;
-    manager.setTransferTimeout(30000);
-    QNetworkReply *reply = manager.get(QNetworkRequest(url));
-    QEventLoop loop;
-    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    if (!reply->isFinished())
-        loop.exec(QEventLoop::ExcludeUserInputEvents);
-    HttpResult result;
-    result.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    result.body = reply->readAll();
-    if (reply->error() != QNetworkReply::NoError)
-        result.error = reply->errorString();
-    reply->deleteLater();
-    return result;
+    // A job like any other: waited for with the progress window and Cancel.
+    auto result = std::make_shared<HttpResult>();
+    Job download(url.fileName(), [url, result](JobState &state) {
+        QNetworkAccessManager manager; // of the worker's thread, with its own event loop
+        manager.setTransferTimeout(30000);
+        QNetworkReply *reply = manager.get(QNetworkRequest(url));
+        QEventLoop loop;
+        QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+        QObject::connect(reply, &QNetworkReply::downloadProgress, [&state, counted = qint64(0)](qint64 received, qint64) mutable {
+            state.addProgress(received - std::exchange(counted, received));
+        });
+        QTimer cancelled;
+        QObject::connect(&cancelled, &QTimer::timeout, reply, [&state, reply] {
+            if (state.isCancelled())
+                reply->abort();
+        });
+        cancelled.start(20);
+        state.setRunning();
+        if (!reply->isFinished())
+            loop.exec();
+        if (state.isCancelled())
+            throw Cancelled();
+        result->status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        result->body = reply->readAll();
+        if (reply->error() != QNetworkReply::NoError)
+            result->error = reply->errorString();
+        delete reply;
+    }, Job::Unit::Bytes);
+    download.run();
+    return std::move(*result);
 }
 
 } // namespace wms

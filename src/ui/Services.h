@@ -32,7 +32,8 @@ public:
     // $HOME; the roaming application-data folder on Windows.
     virtual QString homeFolder() const;
     virtual QString documentsFolder() const;
-    // Waits for the whole response; user input is held back meanwhile.
+    // Waits for the whole response as for any job: the progress window
+    // after a moment, with Cancel, which throws Cancelled.
     virtual HttpResult httpGet(const QUrl &url);
 };
 

@@ -5,6 +5,7 @@
 #include "login/u_mProc.h"
 #include "data/Error.h"
 #include "data/MemTable.h"
+#include "support/EventProbe.h"
 #include "support/HttpsServer.h"
 #include "support/TestDb.h"
 #include "support/TestProgram.h"
@@ -13,6 +14,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProgressDialog>
+#include <QPushButton>
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTcpServer>
@@ -304,4 +307,32 @@ TEST(SoundPlayer, PlaysFromTheStartEveryTimeAndIgnoresUnknownKinds)
     EXPECT_TRUE(testServices().errors.isEmpty());
 
     EXPECT_THROW(proc.tezPlay(QStringLiteral("missing.mp3")), Error);
+}
+
+// A sound server that takes the connection and never answers: the download
+// waits as any job, its progress window's Cancel stops it, no file is left
+// and the saved login is loaded all the same; the next showing tries again.
+TEST_F(LoginWindowTest, ADownloadThatHangsIsCancelledFromItsProgressWindow)
+{
+    removeSounds();
+    saveLogin(QStringLiteral("ACME"), QStringLiteral("ana"));
+    QTcpServer silent; // accepts, and never says a word
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
+    Settings settings = loginSettings(db);
+    settings.soundBaseUrl = QStringLiteral("https://127.0.0.1:%1").arg(silent.serverPort());
+    Program program{settings, testServices(), testApplicationKey()};
+    TmLogin &login = *program.mLogin;
+    int cancels = 0;
+    const auto cancel = once([] { return visibleProgressWindow() != nullptr; }, [&] {
+        ++cancels;
+        EXPECT_TRUE(visibleProgressWindow()->labelText().contains(QLatin1String("beepERR.mp3")))
+            << visibleProgressWindow()->labelText().toStdString();
+        QTest::mouseClick(visibleProgressWindow()->findChild<QPushButton *>(), Qt::LeftButton);
+    });
+    login.open();
+    EXPECT_EQ(cancels, 1);
+    EXPECT_TRUE(testServices().errors.isEmpty()) << testServices().errors.join(u'|').toStdString();
+    EXPECT_EQ(login.form().Edit1->text(), QStringLiteral("ACME"));
+    EXPECT_EQ(homeFiles().join(u',').toStdString(), "tezmob.json");
+    login.reject();
 }
