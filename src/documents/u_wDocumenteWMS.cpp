@@ -136,6 +136,11 @@ void TwDocumenteWMS::postListingDate(const QVariant &value)
         dsDoc.post();
     } catch (const Error &e) {
         dsDoc.cancel(); // the list shows the value from before
+        if (e.sqlState() == QLatin1String("08007")) // the commit sent, its answer lost
+            throw Error(QStringLiteral("Nu se stie daca data listarii a fost salvata: legatura cu serverul s-a pierdut. "
+                                       "Apasati \"Cauta\" pentru a vedea ce s-a pastrat (%1)")
+                            .arg(e.message()),
+                        e.kind(), e.sqlState());
         throw Error(e.message(), e.kind(), e.sqlState());
     }
 }

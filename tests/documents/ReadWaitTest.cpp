@@ -3,6 +3,7 @@
 #include "data/Job.h"
 #include "data/Error.h"
 #include "documents/BrowserUnderLock.h"
+#include "documents/u_wDocumenteWMS.h"
 #include "login/u_dmCon.h"
 #include "scans/u_wVeziScanari.h"
 #include "support/EventProbe.h"
@@ -463,4 +464,126 @@ TEST(ReadWait, QuittingWhileTheServerNoLongerAnswersEndsAtOnce)
     SilentServer server;
     const qint64 took = server.openAnd(false, [] { QCoreApplication::exit(0); });
     EXPECT_LT(took, 1500);
+}
+
+// A read waited for inside another's wait (a timer's), both asked from the
+// browser: closing the browser cancels both, and no progress window stays.
+TEST_F(ReadWaitTest, ClosingTheWindowCancelsEveryReadWaitedForInItsName)
+{
+    browser.show();
+    QApplication::setActiveWindow(&browser);
+    search(QDate(2024, 5, 8));
+    lockDocuments();
+    ResultSet inner(&program.dmCon->conTez, QStringLiteral("select count(*) as n from doc"));
+    bool innerCancelled = false;
+    std::unique_ptr<QTimer> close;
+    const auto nested = once([] { return readThreadCount() == 1; }, [&] {
+        close = once([] { return readThreadCount() == 2; }, [&] { browser.close(); });
+        try {
+            inner.open();
+        } catch (const Error &e) {
+            innerCancelled = e.isCancelled();
+        }
+    });
+    QElapsedTimer took;
+    took.start();
+    search(QDate(2024, 5, 1));
+    EXPECT_LT(took.elapsed(), 3000); // not the lock's 10 s
+    EXPECT_TRUE(innerCancelled);
+    EXPECT_FALSE(inner.isOpen());
+    EXPECT_EQ(visibleProgressWindow(), nullptr);
+    EXPECT_TRUE(testServices().errors.isEmpty()) << testServices().errors.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(QTest::qWaitFor([] { return jobs::running() == 0; }, 3000));
+    releaseDocuments();
+}
+
+// The scan viewer following its document over a link gone silent: hiding it
+// and destroying it wait for none of its reads.
+TEST(ReadWait, ClosingTheScanViewerWithItsReadsStuckReturnsAtOnce)
+{
+    SilentServer server;
+    Settings settings = server.settings;
+    settings.scans.refreshSeconds = 1;
+    auto viewer = std::make_unique<TwVeziScanari>(server.dm, testServices(), settings);
+    testServices().clear();
+    viewer->showFor({QDate(2024, 5, 10), QStringLiteral("AVZ_C"), QStringLiteral("D1")});
+    ASSERT_TRUE(testServices().errors.isEmpty()) << testServices().errors.join(QLatin1Char('|')).toStdString();
+    server.proxy.freeze();
+    ASSERT_TRUE(QTest::qWaitFor([] { return readThreadCount() >= 1; }, 3000)); // a poll on its way, and stuck
+    QTest::qWait(200);
+    QElapsedTimer took;
+    took.start();
+    viewer->reject();
+    EXPECT_LT(took.elapsed(), 50);
+    took.restart();
+    viewer.reset();
+    EXPECT_LT(took.elapsed(), 50);
+    EXPECT_GE(readThreadCount(), 1); // left to end by themselves
+    server.proxy.stop();
+    EXPECT_TRUE(QTest::qWaitFor([] { return readThreadCount() == 0; }, 5000));
+}
+
+// The listing date written while the link goes: before the commit, the
+// network's error, and nothing saved; while the commit waits for its answer,
+// the truth: nobody can tell, and it is never said saved. The windows paint
+// meanwhile, and the write's progress window offers no Cancel.
+TEST(ReadWait, AListingDateWhoseLinkGoesIsNeverReportedSaved)
+{
+    for (const bool duringCommit : {false, true}) {
+        SCOPED_TRACE(duringCommit);
+        SilentServer server;
+        server.db.exec(testFile(QStringLiteral("documents/listing_rules.sql")));
+        // The commit takes a second on the server, or the row is held by another session.
+        server.db.exec(QStringLiteral("create function slow_commit() returns trigger language plpgsql as "
+                                      "$$begin perform pg_sleep(1); return null; end$$; "
+                                      "create constraint trigger slow_commit after update on doc deferrable initially deferred "
+                                      "for each row execute function slow_commit()"));
+        setWorkPoint(server.dm, QStringLiteral("PL1"));
+        TwDocumenteWMS browser(server.dm, testServices());
+        browser.show();
+        browser.form().DateEdit1->setDate(QDate(2024, 5, 8));
+        QTest::mouseClick(browser.form().Button1, Qt::LeftButton);
+        ASSERT_GT(browser.dsDoc.recordCount(), 0);
+        const QString nr = browser.dsDoc.value(QStringLiteral("nr_doc")).toString();
+        const PgConnHandle holder = server.db.connection().connect();
+        if (!duringCommit) {
+            Connection::exec(holder.get(), "begin", {});
+            Connection::exec(holder.get(), "select 1 from doc where nr_doc = '" + nr.toUtf8() + "' for update", {});
+        }
+        testServices().clear();
+        int ticks = 0;
+        QTimer ticker;
+        QObject::connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
+        ticker.start(10);
+        bool cancelOffered = true;
+        const auto cut = once([] { return visibleProgressWindow() != nullptr; }, [&] {
+            const auto *button = visibleProgressWindow()->findChild<QPushButton *>();
+            cancelOffered = button && button->isVisible();
+            server.proxy.stop(); // the link goes
+        });
+        QTest::mouseClick(browser.form().Button3, Qt::LeftButton);
+        if (!duringCommit)
+            Connection::exec(holder.get(), "commit", {});
+
+        EXPECT_GT(ticks, 20);
+        EXPECT_FALSE(cancelOffered);
+        ASSERT_EQ(testServices().errors.size(), 1);
+        const QString error = testServices().errors[0];
+        EXPECT_EQ(error.startsWith(QLatin1String("Nu se stie daca data listarii a fost salvata")), duringCommit)
+            << error.toStdString();
+        EXPECT_TRUE(testServices().messages.isEmpty());
+        EXPECT_TRUE(browser.dsDoc.isNull(QStringLiteral("data_listare")));
+        EXPECT_EQ(browser.dsDoc.state(), DataSet::State::Browse);
+        // What the server kept: nothing, or (unknown to the program) the stamp.
+        const auto stamped = [&] {
+            return server.db.exec(QStringLiteral("select count(*) from doc where data_listare is not null")) == QLatin1String("1");
+        };
+        if (duringCommit)
+            EXPECT_TRUE(QTest::qWaitFor(stamped, 5000));
+        else {
+            QTest::qWait(1500);
+            EXPECT_FALSE(stamped());
+        }
+        browser.hide();
+    }
 }

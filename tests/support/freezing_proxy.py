@@ -32,12 +32,15 @@ while True:
             peers[client], peers[server] = server, client
             sel.register(client, selectors.EVENT_READ)
             sel.register(server, selectors.EVENT_READ)
-        elif not frozen:
-            data = sock.recv(65536)
+        elif not frozen and sock in peers:
             other = peers[sock]
-            if data:
-                other.sendall(data)
-            else:
+            try:
+                data = sock.recv(65536)
+                if data:
+                    other.sendall(data)
+            except OSError:  # a peer that reset its end: as closed
+                data = b""
+            if not data:
                 for s in (sock, other):
                     sel.unregister(s)
                     s.close()
