@@ -3,11 +3,13 @@
 #include "data/ResultSet.h"
 #include "support/TestDb.h"
 
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 #include <QThread>
 #include <QTimeZone>
 #include <gtest/gtest.h>
+#include <thread>
 
 using namespace wms;
 
@@ -386,4 +388,25 @@ TEST_F(ResultSetTest, ErrorsSayWhatHappened)
             EXPECT_EQ(e.sqlState(), QLatin1String(c.sqlState)) << c.what << ": " << e.message().toStdString();
         }
     }
+}
+
+// Off the UI thread nobody can show a wait: a read there blocks until its
+// rows are in, whatever waiter the program installed for its windows.
+TEST_F(ResultSetTest, AReadOffTheUiThreadBlocksUntilItsRowsAreIn)
+{
+    struct CancelAtOnce : JobWaiter {
+        void wait(Job &job) override { job.cancel(); }
+        bool isWaiting() const override { return true; }
+    } cancelAtOnce;
+    jobs::setWaiter(&cancelAtOnce);
+    const auto noWaiter = qScopeGuard([] { jobs::setWaiter(nullptr); });
+    int rows = -1;
+    std::thread other([&] {
+        Connection connection(db.settings());
+        ResultSet rs(&connection, QStringLiteral("select g from generate_series(1, 1000) g, pg_sleep(0.3)"));
+        rs.open();
+        rows = rs.recordCount();
+    });
+    other.join();
+    EXPECT_EQ(rows, 1000);
 }

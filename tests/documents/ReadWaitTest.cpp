@@ -8,6 +8,7 @@
 #include "scans/u_wVeziScanari.h"
 #include "support/EventProbe.h"
 #include "tools/u_mFilterDs.h"
+#include "ui/WmsApplication.h"
 
 #include <QDir>
 #include <QFile>
@@ -586,4 +587,37 @@ TEST(ReadWait, AListingDateWhoseLinkGoesIsNeverReportedSaved)
         }
         browser.hide();
     }
+}
+
+// Quitting with a read left behind on a silent link, its cancel request
+// unanswered: the process ends within two seconds, with its exit code. The
+// program runs in a process of its own (this test binary, asked to play it).
+TEST(ReadWait, QuittingWithJobsStuckOnASilentLinkEndsWithinTwoSeconds)
+{
+    if (qEnvironmentVariableIsSet("WMSXQ_QUIT_CHILD")) {
+        SilentServer server;
+        server.openAnd(false, [] { QTest::mouseClick(visibleProgressWindow()->findChild<QPushButton *>(), Qt::LeftButton); });
+        std::printf("quitting %d\n", jobs::running());
+        std::fflush(stdout);
+        std::exit(static_cast<WmsApplication *>(qApp)->endJobs(3));
+    }
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("WMSXQ_QUIT_CHILD"), QStringLiteral("1"));
+    child.setProcessEnvironment(env);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_filter=ReadWait.QuittingWithJobsStuckOnASilentLinkEndsWithinTwoSeconds")});
+    QByteArray said;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        said += child.readAllStandardOutput();
+        return said.contains("quitting") || child.state() == QProcess::NotRunning;
+    }, 20000)) << said.toStdString();
+    QElapsedTimer quitting;
+    quitting.start();
+    ASSERT_TRUE(said.contains("quitting")) << said.toStdString() << child.readAllStandardError().toStdString();
+    EXPECT_FALSE(said.contains("quitting 0")) << "nothing was left running to end";
+    ASSERT_TRUE(child.waitForFinished(5000));
+    EXPECT_LT(quitting.elapsed(), 2000);
+    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(child.exitCode(), 3);
 }
