@@ -66,6 +66,24 @@ void Column::appendText(std::string_view v)
     arena_.append(v.data(), v.size());
 }
 
+void Column::appendFrom(const Column &other, size_t row)
+{
+    if (other.isNull(row)) {
+        appendNull();
+        return;
+    }
+    switch (kind_) {
+    case FieldKind::Integer:
+    case FieldKind::Date: appendInt32(other.int32At(row)); break;
+    case FieldKind::BigInt:
+    case FieldKind::DateTime: appendInt64(other.int64At(row)); break;
+    case FieldKind::Float: appendFloat(other.floatAt(row)); break;
+    case FieldKind::Boolean: appendBool(other.boolAt(row)); break;
+    case FieldKind::Text:
+    case FieldKind::LongText: appendText(other.textAt(row)); break;
+    }
+}
+
 QVariant Column::value(size_t row) const
 {
     if (isNull(row))
@@ -163,6 +181,17 @@ void Table::shrinkToFit()
 {
     for (auto &c : columns_)
         c.shrinkToFit();
+}
+
+Table Table::copyOfRows(const std::vector<uint32_t> &rows) const
+{
+    Table copy(fields_);
+    copy.reserve(rows.size());
+    for (size_t c = 0; c < columns_.size(); ++c)
+        for (const uint32_t r : rows)
+            copy.columns_[c].appendFrom(columns_[c], r);
+    copy.rows_ = rows.size();
+    return copy;
 }
 
 size_t Table::memoryBytes() const

@@ -124,6 +124,8 @@ public:
     void appendFloat(double v) { push(); f64_.back() = v; }
     void appendBool(bool v) { push(); u8_.back() = v ? 1 : 0; }
     void appendText(std::string_view v);
+    // The value of another column of this kind at that row, or its lack of one.
+    void appendFrom(const Column &other, size_t row);
 
     QVariant value(size_t row) const;
     // Stores a value converted to the column's kind; an invalid QVariant is no value.
@@ -161,6 +163,9 @@ public:
     void commitRows(size_t rows) { rows_ = rows; } // after filling columns directly
     void reserve(size_t rows);
     void shrinkToFit(); // once filled: gives back what growing set aside
+    // A table of these rows alone, in this order: for a few rows of many,
+    // far less than a copy of the whole.
+    Table copyOfRows(const std::vector<uint32_t> &rows) const;
     size_t memoryBytes() const;
 
 private:

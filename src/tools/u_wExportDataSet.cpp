@@ -1,6 +1,7 @@
 #include "tools/u_wExportDataSet.h"
 
 #include "data/Error.h"
+#include "data/Job.h"
 #include "data/export/Export.h"
 #include "ui/FitToTexts.h"
 #include "ui/Handlers.h"
@@ -8,18 +9,11 @@
 #include "ui/ShowOver.h"
 #include "ui_u_wExportDataSet.h"
 
-#include <QApplication>
 #include <QDir>
+#include <QFileInfo>
+#include <memory>
 
 using namespace wms;
-
-namespace {
-// The busy pointer for as long as the export runs, also when it fails.
-struct BusyCursor {
-    BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~BusyCursor() { QApplication::restoreOverrideCursor(); }
-};
-} // namespace
 
 TwExportDataSet::TwExportDataSet(TdmCon &, Services &services, QWidget *parent)
     : QWidget(parent), ui(std::make_unique<Ui::TwExportDataSet>()), services_(services)
@@ -54,16 +48,25 @@ void TwExportDataSet::ButtonLocatieFisierClick()
     if (!PgQuery1 || !PgQuery1->isOpen())
         throw Error(QStringLiteral("DataSet inactiv"));
     // The radio button decides the format, whatever name the user typed.
-    using Writer = void (*)(const DataSet &, const QString &);
-    const Writer write = extension == QLatin1String("csv")    ? writeCsv
-                         : extension == QLatin1String("json") ? writeJson
-                         : extension == QLatin1String("xlsx") ? writeXlsx
-                                                              : nullptr;
+    void (*write)(const ExportRows &, const QString &, JobState *) = nullptr;
+    if (extension == QLatin1String("csv"))
+        write = writeCsv;
+    else if (extension == QLatin1String("json"))
+        write = writeJson;
+    else if (extension == QLatin1String("xlsx"))
+        write = writeXlsx;
     if (!write)
         throw Error(QStringLiteral("Extensie necunoscuta=") + extension);
-    {
-        BusyCursor busy;
-        write(*PgQuery1, *path);
-    }
+    // The rows shown now, the job's own: the data set may be read again while
+    // they are written, and a cancelled job may still be ending after this returns.
+    const auto rows = std::make_shared<const ExportRows>(ExportRows::of(*PgQuery1));
+    Job job(
+        QFileInfo(*path).fileName(),
+        [rows, path = *path, write](JobState &state) {
+            state.setRunning();
+            write(*rows, path, &state);
+        },
+        Job::Unit::RowsWritten);
+    job.run(); // a cancel ends the handler here, with nothing written
     services_.showMessage(this, QStringLiteral("Datele au fost exportate."));
 }

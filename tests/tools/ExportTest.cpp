@@ -1,4 +1,6 @@
 #include "config/Settings.h"
+#include "data/Job.h"
+#include "data/export/Export.h"
 #include "data/ResultSet.h"
 #include "support/TestDb.h"
 #include "support/TestProgram.h"
@@ -9,6 +11,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -18,6 +21,7 @@
 #include <cstdio>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <thread>
 
 using namespace wms;
 
@@ -94,6 +98,54 @@ public:
 private:
     std::string previous_;
     bool found_ = false;
+};
+
+// The temporary folder, where the xlsx writer builds its workbook, set to
+// another until the end of the scope.
+class TmpDir {
+public:
+    explicit TmpDir(const QString &path) { qputenv("TMPDIR", QFile::encodeName(path)); }
+    ~TmpDir() { old_.isNull() ? qunsetenv("TMPDIR") : qputenv("TMPDIR", old_); }
+
+private:
+    QByteArray old_ = qgetenv("TMPDIR");
+};
+
+QStringList entries(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+}
+
+// Waits for an export as the program's waiter would, with no window: runs
+// meanwhile first, on the UI thread while the job writes, then waits for the
+// job to end and keeps what it saw of it. The program's waiter is back at
+// the end of the scope.
+class ExportWaiter : public JobWaiter {
+public:
+    ExportWaiter() { jobs::setWaiter(this); }
+    ~ExportWaiter() override { jobs::setWaiter(previous_); }
+
+    void wait(Job &job) override
+    {
+        if (meanwhile)
+            meanwhile(job);
+        while (!job.isFinished())
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        what = job.what();
+        unit = job.unit();
+        status = job.status();
+        progress = job.progress();
+    }
+    bool isWaiting() const override { return false; }
+
+    std::function<void(Job &)> meanwhile;
+    QString what;
+    Job::Unit unit = Job::Unit::Bytes;
+    Job::Status status = Job::Status::Connecting;
+    qint64 progress = -1;
+
+private:
+    JobWaiter *previous_ = jobs::waiter();
 };
 
 class ExportTest : public ::testing::Test {
@@ -289,11 +341,7 @@ TEST_F(ExportTest, FailedXlsxLeavesNoFileNoScratchAndTheEarlierFileIntact)
 {
     // The exporter's scratch goes to the temporary folder: one of the test's own.
     QTemporaryDir scratchRoot;
-    struct TmpDir {
-        QByteArray old = qgetenv("TMPDIR");
-        explicit TmpDir(const QString &path) { qputenv("TMPDIR", QFile::encodeName(path)); }
-        ~TmpDir() { old.isNull() ? qunsetenv("TMPDIR") : qputenv("TMPDIR", old); }
-    } tmpDir(scratchRoot.path());
+    const TmpDir tmpDir(scratchRoot.path());
 
     const QString target = folder.filePath(QStringLiteral("scans.xlsx"));
     exportAs("xlsx", target);
@@ -341,5 +389,106 @@ TEST_F(ExportTest, FailedXlsxLeavesNoFileNoScratchAndTheEarlierFileIntact)
                   QStringList{QStringLiteral("scans.xlsx")});
         EXPECT_EQ(QDir(scratchRoot.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
                   QStringList());
+    }
+}
+
+// The export writes the rows as the grid showed them at the click (filter and
+// sort applied), on a worker: the data set's rows replaced meanwhile, as a
+// live refresh does (here: closed), change nothing in the file. A filter that
+// leaves most rows and one that leaves a few (copied row by row) write what
+// the data set itself shows, every kind and no value alike. Each row written
+// counts as the job's progress.
+TEST_F(ExportTest, TheRowsShownAtTheClickAreWrittenWhateverTheDataSetDoesMeanwhile)
+{
+    ResultSet big(&dm.conTez, QStringLiteral("select i as id, case when i % 5 <> 0 then 'r' || i end as text, "
+                                             "i / 7.0 as qty, i % 3 = 0 as flag, i::int8 * 1000003 as big, "
+                                             "case when i % 4 <> 0 then date '2024-01-01' + i % 300 end as day, "
+                                             "timestamp '2024-01-01 08:00' + i * interval '1.5 s' as moment "
+                                             "from generate_series(1, 50000) i"));
+    struct Case {
+        const char *filter;
+        int rows;
+        const char *csvStart;
+    };
+    const Case cases[] = {
+        {"id > 100", 49900, "id,text,qty,flag,big,day,moment\r\n50000,,"},
+        {"id <= 1000", 1000, "id,text,qty,flag,big,day,moment\r\n1000,,142.857142857"},
+    };
+    for (const Case &c : cases) {
+        for (const char *format : {"csv", "json"}) {
+            SCOPED_TRACE(std::string(c.filter) + " " + format);
+            const bool csv = QString::fromUtf8(format) == QLatin1String("csv");
+            big.setFilter(QString::fromUtf8(c.filter));
+            big.setFiltered(true);
+            big.open();
+            big.sortBy(0, Qt::DescendingOrder);
+            ASSERT_EQ(big.recordCount(), c.rows);
+            const QString expected = folder.filePath(QStringLiteral("expected.") + QString::fromUtf8(format));
+            csv ? writeCsv(big, expected) : writeJson(big, expected); // from the data set itself, on this thread
+            const QByteArray bytes = readFile(expected);
+            ASSERT_TRUE(!csv || bytes.startsWith(c.csvStart)) << bytes.left(80).toStdString();
+
+            testServices().clear();
+            ExportWaiter waiter;
+            waiter.meanwhile = [&big](Job &) { big.close(); };
+            const QString path = folder.filePath(QStringLiteral("shown.") + QString::fromUtf8(format));
+            exportAs(format, path, &big);
+            EXPECT_EQ(testServices().errors, QStringList());
+            EXPECT_EQ(testServices().messages, QStringList{QStringLiteral("Datele au fost exportate.")});
+            EXPECT_FALSE(big.isOpen());
+            EXPECT_EQ(readFile(path), bytes);
+            EXPECT_EQ(waiter.what, QFileInfo(path).fileName());
+            EXPECT_EQ(waiter.unit, Job::Unit::RowsWritten);
+            EXPECT_EQ(waiter.status, Job::Status::Done);
+            EXPECT_EQ(waiter.progress, c.rows);
+        }
+    }
+}
+
+// Cancelled while the rows are written: no message, no error, the earlier
+// file as it was, nothing left beside it nor in the temporary folder, nor
+// held open; and the next export is written.
+TEST_F(ExportTest, ACancelledExportWritesNothingAndTheNextOneIsWritten)
+{
+    QTemporaryDir scratchRoot;
+    const TmpDir tmpDir(scratchRoot.path());
+    // Enough rows that the cancel, which comes as the wait starts, finds them still being written.
+    constexpr int rows = 200000;
+    ResultSet big(&dm.conTez, QStringLiteral("select i as id, repeat('x', 50) as t, date '2024-05-01' + i % 300 as day "
+                                             "from generate_series(1, %1) i")
+                                  .arg(rows));
+    big.open();
+    for (const char *format : {"csv", "json", "xlsx"}) {
+        SCOPED_TRACE(format);
+        const QString target = folder.filePath(QStringLiteral("cancelled.") + QString::fromUtf8(format));
+        testServices().clear();
+        exportAs(format, target);
+        const QByteArray before = readFile(target);
+        ASSERT_FALSE(before.isEmpty());
+        const QStringList files = entries(folder.path());
+
+        testServices().clear();
+        const QStringList openFiles = entries(QStringLiteral("/proc/self/fd"));
+        {
+            ExportWaiter waiter;
+            waiter.meanwhile = [](Job &job) { job.cancel(); };
+            exportAs(format, target, &big);
+            EXPECT_EQ(waiter.status, Job::Status::Cancelled);
+            EXPECT_LT(waiter.progress, rows);
+        }
+        EXPECT_TRUE(testServices().errors.isEmpty()) << testServices().errors.join(QLatin1Char('|')).toStdString();
+        EXPECT_TRUE(testServices().messages.isEmpty());
+        EXPECT_EQ(readFile(target), before);
+        EXPECT_EQ(entries(folder.path()), files);
+        EXPECT_EQ(entries(scratchRoot.path()), QStringList());
+        EXPECT_EQ(entries(QStringLiteral("/proc/self/fd")), openFiles); // no scratch file held open either
+
+        testServices().clear();
+        exportAs(format, target, &big);
+        EXPECT_EQ(testServices().errors, QStringList());
+        EXPECT_EQ(testServices().messages, QStringList{QStringLiteral("Datele au fost exportate.")});
+        EXPECT_GT(readFile(target).size(), before.size() * 10);
+        EXPECT_EQ(entries(folder.path()), files);
+        EXPECT_EQ(entries(scratchRoot.path()), QStringList());
     }
 }

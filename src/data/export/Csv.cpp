@@ -1,6 +1,7 @@
 #include "data/export/BlockWriter.h"
 #include "data/export/Export.h"
 #include "data/export/PlainValues.h"
+#include "data/export/RowProgress.h"
 
 namespace wms {
 
@@ -21,12 +22,10 @@ void appendCsvText(std::string &out, std::string_view text, bool alwaysQuote)
     out += '"';
 }
 
-} // namespace
-
-void writeCsv(const DataSet &ds, const QString &path)
+void write(const Table &t, const std::vector<uint32_t> &rows, const QString &path, JobState *job)
 {
-    const Table &t = ds.table();
     const int columns = t.columnCount();
+    RowProgress progress(job);
     BlockWriter w(path);
     std::string &out = w.buffer();
     for (int c = 0; c < columns; ++c) {
@@ -35,9 +34,7 @@ void writeCsv(const DataSet &ds, const QString &path)
         appendCsvText(out, nameOf(t, c), false);
     }
     out += "\r\n";
-    const int rows = ds.recordCount();
-    for (int row = 0; row < rows; ++row) {
-        const uint32_t r = ds.tableRow(row);
+    for (const uint32_t r : rows) {
         for (int c = 0; c < columns; ++c) {
             if (c > 0)
                 out += ',';
@@ -53,8 +50,19 @@ void writeCsv(const DataSet &ds, const QString &path)
         }
         out += "\r\n";
         w.maybeFlush();
+        progress.rowWritten();
     }
+    progress.check();
     w.commit();
+}
+
+} // namespace
+
+void writeCsv(const ExportRows &rows, const QString &path, JobState *job) { write(rows.table, rows.rows, path, job); }
+
+void writeCsv(const DataSet &dataSet, const QString &path)
+{
+    write(dataSet.table(), ExportRows::rowsShown(dataSet), path, nullptr);
 }
 
 } // namespace wms

@@ -2,7 +2,12 @@
 
 #include "data/DataSet.h"
 
+#include <numeric>
+#include <vector>
+
 namespace wms {
+
+class JobState;
 
 // The rows that pass the data set's filter, every field in field order, as
 // UTF-8 files. Each file is written beside its target and renamed into place
@@ -27,6 +32,43 @@ namespace wms {
 // infinities, dates outside 1900-9999 (as in CSV). A text longer than a cell
 // holds (32,767 UTF-16 units) or more rows than a sheet holds is an error
 // that names it: the value is never cut short.
+//
+// With a job, the rows written count as its progress, and a cancel stops the
+// write within a few thousand rows with Cancelled: nothing is written then.
+
+// The rows a grid shows at one moment, as an export writes them: a copy of
+// the data set's table and the table rows that pass its filter, in the order
+// shown. It is its own, so a worker writes from it while the data set is read
+// again. Taken on the UI thread, so it costs what a block copy of the columns
+// costs at most: a filter that leaves a few rows of many copies those alone.
+struct ExportRows {
+    static ExportRows of(const DataSet &dataSet)
+    {
+        std::vector<uint32_t> shown = rowsShown(dataSet);
+        const Table &table = dataSet.table();
+        if (shown.size() * 8 >= table.rowCount()) // row by row would take longer than the whole
+            return {table, std::move(shown)};
+        ExportRows few{table.copyOfRows(shown), std::move(shown)};
+        std::iota(few.rows.begin(), few.rows.end(), 0u);
+        return few;
+    }
+    static std::vector<uint32_t> rowsShown(const DataSet &dataSet)
+    {
+        std::vector<uint32_t> rows(size_t(dataSet.recordCount()));
+        for (size_t row = 0; row < rows.size(); ++row)
+            rows[row] = dataSet.tableRow(int(row));
+        return rows;
+    }
+
+    Table table;
+    std::vector<uint32_t> rows; // table rows in the order shown
+};
+
+void writeCsv(const ExportRows &rows, const QString &path, JobState *job = nullptr);
+void writeJson(const ExportRows &rows, const QString &path, JobState *job = nullptr);
+void writeXlsx(const ExportRows &rows, const QString &path, JobState *job = nullptr);
+
+// The rows the data set shows now, written from its own table on this thread.
 void writeCsv(const DataSet &dataSet, const QString &path);
 void writeJson(const DataSet &dataSet, const QString &path);
 void writeXlsx(const DataSet &dataSet, const QString &path);

@@ -1,6 +1,7 @@
 #include "data/export/BlockWriter.h"
 #include "data/export/Export.h"
 #include "data/export/PlainValues.h"
+#include "data/export/RowProgress.h"
 
 #include <cmath>
 #include <cstdio>
@@ -33,11 +34,8 @@ void appendJsonText(std::string &out, std::string_view text)
     out += '"';
 }
 
-} // namespace
-
-void writeJson(const DataSet &ds, const QString &path)
+void write(const Table &t, const std::vector<uint32_t> &rows, const QString &path, JobState *job)
 {
-    const Table &t = ds.table();
     const int columns = t.columnCount();
     std::vector<std::string> keys;
     for (int c = 0; c < columns; ++c) {
@@ -45,12 +43,12 @@ void writeJson(const DataSet &ds, const QString &path)
         appendJsonText(key, nameOf(t, c));
         keys.push_back(key + ':');
     }
+    RowProgress progress(job);
     BlockWriter w(path);
     std::string &out = w.buffer();
     out += '[';
-    const int rows = ds.recordCount();
-    for (int row = 0; row < rows; ++row) {
-        const uint32_t r = ds.tableRow(row);
+    for (size_t row = 0; row < rows.size(); ++row) {
+        const uint32_t r = rows[row];
         out += row == 0 ? "\n{" : ",\n{";
         for (int c = 0; c < columns; ++c) {
             if (c > 0)
@@ -71,9 +69,20 @@ void writeJson(const DataSet &ds, const QString &path)
         }
         out += '}';
         w.maybeFlush();
+        progress.rowWritten();
     }
     out += "\n]\n";
+    progress.check();
     w.commit();
+}
+
+} // namespace
+
+void writeJson(const ExportRows &rows, const QString &path, JobState *job) { write(rows.table, rows.rows, path, job); }
+
+void writeJson(const DataSet &dataSet, const QString &path)
+{
+    write(dataSet.table(), ExportRows::rowsShown(dataSet), path, nullptr);
 }
 
 } // namespace wms

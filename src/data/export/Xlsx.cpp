@@ -4,6 +4,7 @@
 #include "data/Utf8.h"
 #include "data/WholeFile.h"
 #include "data/export/PlainValues.h"
+#include "data/export/RowProgress.h"
 #include "data/export/XlsxParts.h"
 
 #include <QDir>
@@ -93,8 +94,21 @@ private:
     locale_t previous_ = nullptr;
 };
 
+// A workbook given up on before workbook_close (an error, a cancel): its
+// sheets' row files, which only workbook_close closes, are closed here, or
+// each would hold a descriptor and its disk space until the program ends.
 struct WorkbookFree {
-    void operator()(lxw_workbook *book) const { lxw_workbook_free(book); }
+    void operator()(lxw_workbook *book) const
+    {
+        lxw_worksheet *sheet = nullptr;
+        LXW_FOREACH_WORKSHEET(sheet, book)
+        if (sheet->optimize_tmpfile) {
+            std::fclose(sheet->optimize_tmpfile);
+            sheet->optimize_tmpfile = nullptr;
+            sheet->file = nullptr;
+        }
+        lxw_workbook_free(book);
+    }
 };
 using Workbook = std::unique_ptr<lxw_workbook, WorkbookFree>;
 
@@ -120,15 +134,13 @@ std::optional<lxw_datetime> xlsxDateTime(int64_t micros)
     return t;
 }
 
-} // namespace
-
-void writeXlsx(const DataSet &ds, const QString &path)
+void write(const Table &t, const std::vector<uint32_t> &shown, const QString &path, JobState *job)
 {
-    const Table &t = ds.table();
     const int columns = t.columnCount();
-    const int rows = ds.recordCount();
+    const size_t rows = shown.size();
     if (rows >= LXW_ROW_MAX)
         cannotWrite(path, QStringLiteral("%1 rows, more than the %2 a sheet holds").arg(rows).arg(LXW_ROW_MAX - 1));
+    RowProgress progress(job);
 
     const CNumbersOnThisThread cNumbers;
     // libxlsxwriter writes a file of its own, so it builds one in a scratch
@@ -176,8 +188,8 @@ void writeXlsx(const DataSet &ds, const QString &path)
         check(worksheet_autofilter(sheet, 0, 0, lxw_row_t(rows), lxw_col_t(columns - 1)));
     }
 
-    for (int row = 0; row < rows; ++row) {
-        const uint32_t r = ds.tableRow(row);
+    for (size_t row = 0; row < rows; ++row) {
+        const uint32_t r = shown[row];
         const auto at = lxw_row_t(row + 1);
         for (int c = 0; c < columns; ++c) {
             const Column &col = t.column(c);
@@ -230,8 +242,10 @@ void writeXlsx(const DataSet &ds, const QString &path)
             }
             }
         }
+        progress.rowWritten();
     }
 
+    progress.check(); // the workbook's zip takes a while yet
     check(workbook_close(book.release()));
     QFile built(builtPath);
     if (!built.open(QIODevice::ReadOnly))
@@ -243,7 +257,17 @@ void writeXlsx(const DataSet &ds, const QString &path)
         cannotWrite(path, QStringLiteral("it could not be built whole in %1 (%2 is cut short: is that disk full?)")
                               .arg(QDir::toNativeSeparators(QDir::tempPath()), part));
     file.write(bytes);
+    progress.check();
     file.commit();
+}
+
+} // namespace
+
+void writeXlsx(const ExportRows &rows, const QString &path, JobState *job) { write(rows.table, rows.rows, path, job); }
+
+void writeXlsx(const DataSet &dataSet, const QString &path)
+{
+    write(dataSet.table(), ExportRows::rowsShown(dataSet), path, nullptr);
 }
 
 } // namespace wms
