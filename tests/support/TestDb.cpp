@@ -48,27 +48,24 @@ QString firstValue(wms::Connection &c, const QString &sql)
 }
 } // namespace
 
-ScratchDatabase::ScratchDatabase(const QString &sqlToLoad)
+ScratchDatabase::ScratchDatabase(const QString &sqlToLoad) : ScratchDatabase(std::nullopt, sqlToLoad) {}
+
+ScratchDatabase::ScratchDatabase(const Schema &schema, const QString &sqlToLoad)
+    : ScratchDatabase(std::optional<Schema>(schema), sqlToLoad)
+{
+}
+
+// From the schema template, or empty and made from the given schema.
+ScratchDatabase::ScratchDatabase(const std::optional<Schema> &schema, const QString &sqlToLoad)
 {
     static std::atomic<int> counter{0};
     name_ = QStringLiteral("t_%1_%2").arg(QCoreApplication::applicationPid()).arg(counter++);
     wms::Connection admin(testServer(QStringLiteral("postgres")));
     firstValue(admin, QStringLiteral("drop database if exists %1").arg(name_));
-    firstValue(admin, QStringLiteral("create database %1 template tez_template").arg(name_));
+    firstValue(admin, QStringLiteral("create database %1 template %2").arg(name_, QLatin1String(schema ? "template0" : "tez_template")));
     connection_.setSettings(settings());
-    if (!sqlToLoad.isEmpty())
-        exec(sqlToLoad);
-}
-
-ScratchDatabase::ScratchDatabase(const Schema &schema, const QString &sqlToLoad)
-{
-    static std::atomic<int> counter{0};
-    name_ = QStringLiteral("s_%1_%2").arg(QCoreApplication::applicationPid()).arg(counter++);
-    wms::Connection admin(testServer(QStringLiteral("postgres")));
-    firstValue(admin, QStringLiteral("drop database if exists %1").arg(name_));
-    firstValue(admin, QStringLiteral("create database %1 template template0").arg(name_));
-    connection_.setSettings(settings());
-    exec(schema.sql);
+    if (schema)
+        exec(schema->sql);
     if (!sqlToLoad.isEmpty())
         exec(sqlToLoad);
 }

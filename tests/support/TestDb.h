@@ -3,6 +3,7 @@
 #include "data/PgConnection.h"
 
 #include <QString>
+#include <optional>
 
 // The throwaway server that scripts/test starts: 127.0.0.1, the port in
 // WMSXQ_TEST_PORT, role tez over SSL with the password in WMSXQ_TEST_PASSFILE.
@@ -31,6 +32,8 @@ public:
     QString exec(const QString &sql);
 
 private:
+    ScratchDatabase(const std::optional<Schema> &schema, const QString &sqlToLoad);
+
     QString name_;
     wms::Connection connection_;
 };
