@@ -87,6 +87,13 @@ struct JobRegistry {
     std::atomic<JobWaiter *> waiter{nullptr};
 };
 
+JobState::Status JobState::status() const
+{
+    const Status s = status_.load();
+    const bool ended = s == Status::Done || s == Status::Failed || s == Status::Cancelled;
+    return !ended && leftBehind_.load() ? Status::LeftBehind : s;
+}
+
 void JobState::setRunning() { status_ = Status::Running; }
 
 void JobState::attach(pg_conn *conn)

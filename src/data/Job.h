@@ -23,6 +23,9 @@ class JobState {
 public:
     enum class Status { Connecting, Running, Done, Failed, Cancelled, LeftBehind };
 
+    // Connecting, running, or how it ended; left behind while a job given up
+    // on still runs.
+    Status status() const;
     void addProgress(qint64 amount) { progress_.fetch_add(amount, std::memory_order_relaxed); }
     bool isCancelled() const { return cancelled_.load(); }
     void setRunning();
@@ -72,7 +75,7 @@ public:
 
     const QString &what() const { return what_; }
     Unit unit() const { return unit_; }
-    Status status() const { return state_->status_.load(); }
+    Status status() const { return state_->status(); }
     qint64 progress() const { return state_->progress_.load(std::memory_order_relaxed); }
     bool isFinished() const;
     bool isCancelled() const { return state_->isCancelled(); }

@@ -410,3 +410,33 @@ TEST_F(ResultSetTest, AReadOffTheUiThreadBlocksUntilItsRowsAreIn)
     other.join();
     EXPECT_EQ(rows, 1000);
 }
+
+// A job says where it is: connecting, running, and how it ended.
+TEST_F(ResultSetTest, AJobTellsItsStatusAndProgress)
+{
+    const auto sleeping = [&](const char *sql) {
+        return Job::statement(Connection(db.settings()), QStringLiteral("test"), [sql](pg_conn *conn, JobState &state) {
+            Connection::exec(conn, sql, {});
+            state.addProgress(5);
+        });
+    };
+    const auto done = sleeping("select pg_sleep(0.3)");
+    EXPECT_EQ(done->status(), Job::Status::Connecting);
+    done->start();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return done->status() == Job::Status::Running; }, 3000));
+    done->await(); // no waiter: it blocks
+    EXPECT_EQ(done->status(), Job::Status::Done);
+    EXPECT_EQ(done->progress(), 5);
+
+    const auto failed = sleeping("select 1 / 0");
+    EXPECT_THROW(failed->run(), Error);
+    EXPECT_EQ(failed->status(), Job::Status::Failed);
+
+    const auto cancelled = sleeping("select pg_sleep(5)");
+    cancelled->start();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return cancelled->status() == Job::Status::Running; }, 3000));
+    QTest::qWait(100);
+    cancelled->cancel();
+    EXPECT_THROW(cancelled->await(), Cancelled);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return cancelled->status() == Job::Status::Cancelled; }, 3000));
+}
