@@ -3,9 +3,11 @@
 // that holds the contract's columns alone.
 #include "app/Program.h"
 #include "config/Settings.h"
+#include "login/u_dmCon.h"
 #include "login/u_mProc.h"
 #include "scans/u_wVeziScanari.h"
 #include "tools/u_wExportDataSet.h"
+#include "support/EventProbe.h"
 #include "support/TestDb.h"
 #include "support/TestProgram.h"
 #include "support/TestServices.h"
@@ -267,5 +269,20 @@ TEST_F(LiveScansTest, AProbeTheServerRefusesLeavesBothListsShownAndSaysTheServer
     scan("s07", "D1", "AVZ_C", "111", 1);
     QTest::qWait(2000);
     EXPECT_EQ(viewer.dsDocPozMarfaTM.recordCount(), 6); // not following any more
+    EXPECT_TRUE(testServices().errors.isEmpty()) << testServices().errors.join(QLatin1Char('|')).toStdString();
+}
+
+// While a handler waits for a job of its own, the following holds: a scan
+// made meanwhile shows once the wait is over, not inside it.
+TEST_F(LiveScansTest, FollowingHoldsWhileAHandlerWaitsAndResumesAfter)
+{
+    show(QDate(2024, 5, 10), "AVZ_C", "D1");
+    ASSERT_EQ(viewer.dsDocPozMarfaTM.recordCount(), 6);
+    ResultSet slow(&program.dmCon->conTez, QStringLiteral("select pg_sleep(2.5) as s"));
+    const auto scanMeanwhile = once([] { return visibleProgressWindow() != nullptr; },
+                                    [&] { scan("s08", "D1", "AVZ_C", "111", 1); });
+    slow.open(); // two polls are due meanwhile
+    EXPECT_EQ(viewer.dsDocPozMarfaTM.recordCount(), 6);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return viewer.dsDocPozMarfaTM.recordCount() == 7; }, 2500));
     EXPECT_TRUE(testServices().errors.isEmpty()) << testServices().errors.join(QLatin1Char('|')).toStdString();
 }
