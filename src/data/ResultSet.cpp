@@ -410,11 +410,7 @@ void ResultSet::awaitRows()
 void ResultSet::letGoOfFollowing()
 {
     ++followGeneration_;
-    std::erase_if(leftovers_, [](const auto &read) { return read->isFinished(); });
-    if (!following_)
-        return;
-    following_->cancel(); // the server stops it; the worker ends by itself
-    leftovers_.push_back(std::move(following_));
+    following_.reset(); // cancelled on the server; its worker ends by itself, in the registry's care
 }
 
 void ResultSet::failRows(const Error &problem)

@@ -119,7 +119,6 @@ private:
     std::optional<QVariantList> rowsKey_; // the master's key the rows were read for
     std::unique_ptr<QuietRead> following_;  // the rows of rowsKey_, on their way
     quint64 followGeneration_ = 0;          // tells a finished read that it is still wanted
-    std::vector<std::unique_ptr<QuietRead>> leftovers_; // cancelled, until their workers end
     Rows rowsState_ = Rows::Shown;
     std::optional<Error> rowsProblem_;
 };

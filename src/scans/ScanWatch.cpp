@@ -61,11 +61,11 @@ void ScanWatch::start()
 void ScanWatch::stop()
 {
     timer_.stop();
-    // Reads still under way are left to end by themselves, so that a server
-    // that no longer answers holds nothing up; what they bring is not wanted.
+    // Reads still under way are cancelled and left to end by themselves, so
+    // that a server that no longer answers holds nothing up; what they bring
+    // is not wanted.
     for (auto *read : {&probeRead_, &articlesRead_, &scansRead_})
-        if (*read)
-            leftovers_.push_back(std::move(*read));
+        read->reset();
     fresh_.reset();
     troubled_ = false;
 }
@@ -76,7 +76,6 @@ void ScanWatch::poll()
         return; // the last poll is not over
     if (jobs::isWaiting())
         return; // a handler waits for a job of its own: the following holds until it is over
-    std::erase_if(leftovers_, [](const auto &read) { return read->isFinished(); });
     try {
         probeRead_ = probe_.startQuietRead(this, [this] { probed(); });
     } catch (const Error &e) {

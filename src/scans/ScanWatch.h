@@ -56,7 +56,6 @@ private:
     wms::ResultSet probe_;
     QTimer timer_;
     std::unique_ptr<wms::ResultSet::QuietRead> probeRead_, articlesRead_, scansRead_;
-    std::vector<std::unique_ptr<wms::ResultSet::QuietRead>> leftovers_; // of a document let go
     std::optional<QVariantList> seen_;  // the probe the lists shown were read after
     std::optional<QVariantList> fresh_; // the probe the lists being read follow
     bool troubled_ = false;
