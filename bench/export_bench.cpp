@@ -4,6 +4,7 @@
 // blocking the window (the writer called on the UI thread), as it did before;
 // and the xlsx time beside the CSV time. The rows are made in memory: no
 // server is needed.
+#include "EventLoopGap.h"
 #include "config/Settings.h"
 #include "data/DataSet.h"
 #include "data/export/Export.h"
@@ -86,31 +87,7 @@ public:
     QStringList messages, errors;
 };
 
-struct Run {
-    double totalMs = 0, largestGapMs = 0;
-    int ticks = 0;
-};
-
-// Runs action with a 10 ms timer going; the gaps between its ticks are the
-// times the event loop did not turn.
-Run ticking(const std::function<void()> &action)
-{
-    Run run;
-    QElapsedTimer total, sinceTick;
-    QTimer ticker;
-    QObject::connect(&ticker, &QTimer::timeout, [&] {
-        run.largestGapMs = std::max(run.largestGapMs, double(sinceTick.nsecsElapsed()) / 1e6);
-        sinceTick.restart();
-        ++run.ticks;
-    });
-    ticker.start(10);
-    total.start();
-    sinceTick.start();
-    action();
-    run.largestGapMs = std::max(run.largestGapMs, double(sinceTick.nsecsElapsed()) / 1e6); // up to the action's end
-    run.totalMs = double(total.nsecsElapsed()) / 1e6;
-    return run;
-}
+using Run = EventLoopRun;
 
 double ms(const QElapsedTimer &t) { return double(t.nsecsElapsed()) / 1e6; }
 

@@ -4,6 +4,7 @@
 // beside the same open blocking the window as it did before. Needs
 // scripts/bench (WMSXQ_TEST_PORT, WMSXQ_TEST_PASSFILE, WMSXQ_BENCH_DB).
 #include "BenchServer.h"
+#include "EventLoopGap.h"
 #include "config/Settings.h"
 #include "data/Error.h"
 #include "login/u_dmCon.h"
@@ -21,31 +22,13 @@ using namespace wms;
 
 namespace {
 
-struct Run {
-    double totalMs = 0, largestGapMs = 0;
-    int ticks = 0;
-};
+using Run = EventLoopRun;
 
-// Presses "Cauta" with a 10 ms timer running; the gaps between its ticks are
-// the times the event loop did not turn.
+// Presses "Cauta" with the timer running, the rows read anew.
 Run search(TwWmsXqAnalizaLivrari &analysis)
 {
     analysis.dsAnalizaLivrari.close();
-    Run run;
-    QElapsedTimer total, sinceTick;
-    QTimer ticker;
-    QObject::connect(&ticker, &QTimer::timeout, [&] {
-        run.largestGapMs = std::max(run.largestGapMs, double(sinceTick.nsecsElapsed()) / 1e6);
-        sinceTick.restart();
-        ++run.ticks;
-    });
-    ticker.start(10);
-    total.start();
-    sinceTick.start();
-    analysis.form().Button1->click();
-    run.largestGapMs = std::max(run.largestGapMs, double(sinceTick.nsecsElapsed()) / 1e6); // up to the handler's end
-    run.totalMs = double(total.nsecsElapsed()) / 1e6;
-    return run;
+    return ticking([&] { analysis.form().Button1->click(); });
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 #include "data/Job.h"
 #include "data/export/Export.h"
 #include "data/ResultSet.h"
+#include "support/TempFolder.h"
 #include "support/TestDb.h"
 #include "support/TestProgram.h"
 #include "support/TestServices.h"
@@ -99,22 +100,6 @@ private:
     std::string previous_;
     bool found_ = false;
 };
-
-// The temporary folder, where the xlsx writer builds its workbook, set to
-// another until the end of the scope.
-class TmpDir {
-public:
-    explicit TmpDir(const QString &path) { qputenv("TMPDIR", QFile::encodeName(path)); }
-    ~TmpDir() { old_.isNull() ? qunsetenv("TMPDIR") : qputenv("TMPDIR", old_); }
-
-private:
-    QByteArray old_ = qgetenv("TMPDIR");
-};
-
-QStringList entries(const QString &folder)
-{
-    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
-}
 
 // Waits for an export as the program's waiter would, with no window: runs
 // meanwhile first, on the UI thread while the job writes, then waits for the

@@ -4,6 +4,7 @@
 #include "data/ResultSet.h"
 #include "login/u_dmCon.h"
 #include "support/EventProbe.h"
+#include "support/TempFolder.h"
 #include "support/TestDb.h"
 #include "support/TestProgram.h"
 #include "support/TestServices.h"
@@ -43,21 +44,6 @@ QByteArray readFile(const QString &path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-QStringList entries(const QString &folder)
-{
-    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
-}
-
-// The temporary folder, where the xlsx writer builds its workbook: the
-// test's own, so that whatever is left there shows.
-class TmpDir {
-public:
-    explicit TmpDir(const QString &path) { qputenv("TMPDIR", QFile::encodeName(path)); }
-    ~TmpDir() { old_.isNull() ? qunsetenv("TMPDIR") : qputenv("TMPDIR", old_); }
-
-private:
-    QByteArray old_ = qgetenv("TMPDIR");
-};
 
 class RealExportTest : public ::testing::Test {
 protected:
