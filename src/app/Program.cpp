@@ -10,6 +10,8 @@
 #include "scans/u_wWmsXqAnalizaLivrari.h"
 #include "tools/u_mFilterDs.h"
 #include "tools/u_wExportDataSet.h"
+#include "ui/Keyboard.h"
+#include "ui/WindowPlaces.h"
 
 template <typename T, typename... Args> std::unique_ptr<T> Program::create(Args &&...args)
 {
@@ -34,6 +36,18 @@ Program::Program(const wms::Settings &settings, wms::Services &services, const Q
     wDocumenteWMS->setPeers(*mProcList, *mFilterDs, *wVeziScanari, *wWmsXqAnalizaLivrari);
     wWmsXqAnalizaLivrari->setPeers(*mFilterDs, *wExportDataSet);
     wVeziScanari->setPeers(*mFilterDs, *wExportDataSet, *mProc);
+
+    for (QWidget *window : std::initializer_list<QWidget *>{wMenuWMS.get(), mLogin.get(), wDocumenteWMS.get(),
+                                                            wWmsXqAnalizaLivrari.get(), wExportDataSet.get(),
+                                                            mFilterDs.get(), wVeziScanari.get()})
+        wms::useKeyboard(window);
+    windowPlaces = std::make_unique<wms::WindowPlaces>(settings.file);
+    windowPlaces->keep(wMenuWMS.get(), nullptr);
+    windowPlaces->keep(wDocumenteWMS.get(), wMenuWMS.get());
+    windowPlaces->keep(wWmsXqAnalizaLivrari.get(), wDocumenteWMS.get());
+    windowPlaces->keep(wVeziScanari.get(), wDocumenteWMS.get());
+    windowPlaces->keepSize(wExportDataSet.get()); // these two open beside whatever calls them
+    windowPlaces->keepSize(mFilterDs.get());
 }
 
 // Members go in the reverse order of their declaration: windows first, the

@@ -7,6 +7,7 @@
 
 namespace wms {
 class Services;
+class WindowPlaces;
 }
 class TdmCon;
 class TwMenuWMS;
@@ -37,6 +38,8 @@ public:
     std::unique_ptr<TwExportDataSet> wExportDataSet;
     std::unique_ptr<TmFilterDs> mFilterDs;
     std::unique_ptr<TwVeziScanari> wVeziScanari;
+    // Last, so that it is the first to go: it keeps the places of the windows still shown.
+    std::unique_ptr<wms::WindowPlaces> windowPlaces;
 
     // Object names of the instances in the order they were created.
     const QStringList &creationOrder() const { return creationOrder_; }

@@ -2,10 +2,23 @@
 #include "app/u_wMenuWMS.h"
 #include "config/Settings.h"
 #include "data/Error.h"
+#include "ui/Handlers.h"
 #include "ui/Services.h"
 #include "ui/WmsApplication.h"
 
 #include <cstdio>
+
+namespace {
+
+int startFailed(const wms::WmsApplication &app, const QString &what)
+{
+    const QString message = wms::withFullStop(what);
+    std::fprintf(stderr, "wWmsXQ: %s\n", message.toLocal8Bit().constData());
+    app.showError(message);
+    return 1;
+}
+
+} // namespace
 
 int main(int argc, char *argv[])
 {
@@ -19,11 +32,9 @@ int main(int argc, char *argv[])
             exitCode = app.exec();
         } // the windows let go of their jobs
         return app.endJobs(exitCode);
+    } catch (const wms::Error &e) { // an error while the instances are created ends the program
+        return startFailed(app, wms::errorText(e));
     } catch (const std::exception &e) {
-        // An error while the instances are created ends the program.
-        const QString message = wms::withFullStop(QString::fromUtf8(e.what()));
-        std::fprintf(stderr, "wWmsXQ: %s\n", message.toLocal8Bit().constData());
-        app.showError(message);
-        return 1;
+        return startFailed(app, QString::fromUtf8(e.what()));
     }
 }

@@ -50,6 +50,7 @@ void TwMenuWMS::loginClosed(int result)
     if (result != 1) // mrOk
         return;
     ui->Layout1->hide();
+    ui->LabelSesiune->setText(sessionLine(program_.dmCon->session()));
     ui->Layout2->show();
     ui->Button1->setFocus();
 }
@@ -57,7 +58,7 @@ void TwMenuWMS::loginClosed(int result)
 void TwMenuWMS::Button1Click()
 {
     QWidget &browser = *program_.wDocumenteWMS;
-    browser.show();
+    browser.show(); // its first showing opens it beside this window
     browser.raise();
     browser.activateWindow();
 }

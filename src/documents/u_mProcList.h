@@ -2,11 +2,13 @@
 
 #include "config/Settings.h"
 #include "data/ResultSet.h"
+// What a page is checked against: its cells' escaping and its walk along the shelves.
+#include "data/HtmlText.h"
+#include "rules/ShelfOrder.h"
 
 #include <QDate>
 #include <QWidget>
 #include <memory>
-#include <vector>
 
 class TdmCon;
 namespace wms {
@@ -30,26 +32,9 @@ public:
     // written, when the document has no stockable line.
     bool printDocWMS_HTML(const QDate &pDataDoc, const QString &pTipDoc, const QString &pNrDoc);
 
-    // The page for the rows of dsPrintDoc, as one text.
-    QString pageHtml() const;
-
     wms::ResultSet dsPrintDoc;
 
 private:
-    // Rows of dsPrintDoc in the order the page lists them.
-    std::vector<int> pageOrder() const;
-    // The CodBare cell of a row: the code, and its barcode when asked for.
-    QString codeCell(int row) const;
-
     std::unique_ptr<Ui::TmProcList> ui;
     wms::ReportSettings layout_;
 };
-
-// Text with <, >, &, " and ' as HTML entities.
-QString htmlEscaped(const QString &text);
-
-// Negative, zero or positive as a sorts before, with or after b, the runs of
-// digits inside compared as numbers (shelf A2 before A10) and letters without
-// regard to case. Independent of the locale: shelves are codes, and every
-// picker walks the same way.
-int naturalCompare(QStringView a, QStringView b);

@@ -11,6 +11,7 @@
 #include "tools/u_mFilterDs.h"
 #include "ui/FitToTexts.h"
 #include "ui/Handlers.h"
+#include "ui/Keyboard.h"
 #include "ui/Services.h"
 #include "ui_u_wDocumenteWMS.h"
 
@@ -75,6 +76,12 @@ TwDocumenteWMS::TwDocumenteWMS(TdmCon &dmCon, Services &services, QWidget *paren
     connectHandler(ui->ButtonFilter, &QPushButton::clicked, this, &TwDocumenteWMS::ButtonFilterClick);
     connectHandler(ui->ButtonVeziScanari, &QPushButton::clicked, this, &TwDocumenteWMS::ButtonVeziScanariClick);
     connectHandler(ui->ButtonAnalizaLivrari, &QPushButton::clicked, this, &TwDocumenteWMS::ButtonAnalizaLivrariClick);
+    connect(LinkGridToDataSourceBindSourceDB1.get(), &GridLink::rowsShownChanged, this, &TwDocumenteWMS::showStatus);
+
+    enterPresses({ui->DateEdit1}, ui->Button1);
+    shortcutPresses(QKeySequence(Qt::Key_F5), ui->Button1);
+    shortcutPresses(QKeySequence(Qt::CTRL | Qt::Key_F), ui->ButtonFilter);
+    shortcutPresses(QKeySequence(Qt::CTRL | Qt::Key_P), ui->Button2);
     ui->Button1->setFocus();
     FormCreate();
 }
@@ -88,6 +95,19 @@ void TwDocumenteWMS::setPeers(TmProcList &report, TmFilterDs &filter, TwVeziScan
     mFilterDs_ = &filter;
     wVeziScanari_ = &scans;
     wWmsXqAnalizaLivrari_ = &analysis;
+}
+
+void TwDocumenteWMS::showEvent(QShowEvent *event)
+{
+    showStatus(); // the login before this showing decides who
+    QWidget::showEvent(event);
+}
+
+void TwDocumenteWMS::showStatus()
+{
+    ui->LabelSesiune->setText(sessionLine(dmCon_.session()));
+    ui->LabelRanduri->setText(LinkGridToDataSourceBindSourceDB1->rowCountText(QStringLiteral("document"),
+                                                                              QStringLiteral("documente")));
 }
 
 void TwDocumenteWMS::FormCreate() { ui->DateEdit1->setDate(services_.now().date().addDays(-3)); }

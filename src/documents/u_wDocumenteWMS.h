@@ -36,8 +36,12 @@ public:
     std::unique_ptr<wms::GridLink> LinkGridToDataSourceBindSourceDB1;  // Grid1 over dsDoc
     std::unique_ptr<wms::GridLink> LinkGridToDataSourceBindSourceDB32; // Grid3 over dsDocPoz
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
     void FormCreate();
+    void showStatus();
     void Button1Click();
     void Button2Click();
     void Button3Click();

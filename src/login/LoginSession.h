@@ -20,3 +20,9 @@ struct LoginSession {
     QString glEuMagSursaDefault;
     bool glDaNuEmisCalculator = false;
 };
+
+// Who is logged in, where: the status line of the menu and the browser.
+inline QString sessionLine(const LoginSession &session)
+{
+    return QStringLiteral("Utilizator %1, firma %2, punct de lucru %3").arg(session.glUser, session.glNumeFirma, session.glEuPL);
+}

@@ -55,7 +55,8 @@ void TmLogin::showEvent(QShowEvent *event)
 void TmLogin::FormShow()
 {
     QStringList failures;
-    const QString soundFailure = fetchMissingSounds();
+    bool serverSilent = false;
+    const QString soundFailure = fetchMissingSounds(serverSilent);
     if (!soundFailure.isEmpty())
         failures << soundFailure;
     const QString saved = homePath(QStringLiteral("tezmob.json"));
@@ -67,20 +68,19 @@ void TmLogin::FormShow()
     }
     dsLogin.open();
     if (!failures.isEmpty())
-        throw Error(failures.join(QLatin1Char('\n')), soundFailure.isEmpty() ? ErrorKind::File : ErrorKind::Network);
+        throw Error(failures.join(QLatin1Char('\n')), serverSilent ? ErrorKind::Network : ErrorKind::File);
 }
 
 // What failed, one line a file; empty when every sound is in place. A server
 // that answers is asked for each missing file; once one gets no answer at
 // all, the rest would only wait on the same dead server, so they are left
 // to the next showing.
-QString TmLogin::fetchMissingSounds()
+QString TmLogin::fetchMissingSounds(bool &unreachable)
 {
     QStringList failures;
     for (const QString &name : soundFiles) {
         if (QFile::exists(homePath(name)))
             continue;
-        bool unreachable = false;
         QString failure;
         try {
             failure = fetchSound(name, unreachable);

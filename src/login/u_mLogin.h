@@ -39,7 +39,7 @@ protected:
 private:
     void FormShow();
     void Button1Click();
-    QString fetchMissingSounds();
+    QString fetchMissingSounds(bool &unreachable);
     QString fetchSound(const QString &fileName, bool &unreachable);
     QString homePath(const QString &fileName) const;
 

@@ -14,6 +14,22 @@ FieldDefs articleCoverageFields()
                        textField("locatie_linie", 10, false, true), field("locatie_agg", FieldKind::LongText, false, true)};
 }
 
+// The article list comes from a function that is not ours and says nothing
+// of the kind of article; this asks the lines and articles themselves.
+const char *const serviceLinesSql = R"(select distinct doc_poz.articol
+from doc_poz
+join articol on doc_poz.articol = articol.articol
+where doc_poz.data_doc = :pdatadoc
+  and doc_poz.tip_doc  = :ptipdoc
+  and doc_poz.nr_doc   = :pnrdoc
+  and articol.da_nu_stocabil is not true
+)";
+
+FieldDefs serviceLinesFields()
+{
+    return FieldDefs{textField("articol", 200, false, true)};
+}
+
 const char *const documentScansSql = R"(select doc_poz_marfa_tm.*,
        articol.articol
 from doc_poz_marfa_tm

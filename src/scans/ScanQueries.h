@@ -11,6 +11,11 @@ namespace wms {
 extern const char *const articleCoverageSql;
 FieldDefs articleCoverageFields();
 
+// The articles of a document's lines that are not stock-keeping (services,
+// transport), which nobody scans; by the same key as articleCoverageSql.
+extern const char *const serviceLinesSql;
+FieldDefs serviceLinesFields();
+
 // A document's scan transactions with their articles, by its key
 // (:pdata_doc, :ptip_doc, :pnr_doc).
 extern const char *const documentScansSql;

@@ -13,7 +13,9 @@
 #include "ui_u_wVeziScanari.h"
 
 #include <QHideEvent>
+#include <QLabel>
 #include <QResizeEvent>
+#include <QSet>
 #include <QStyle>
 #include <QShowEvent>
 
@@ -31,18 +33,24 @@ TwVeziScanari::TwVeziScanari(TdmCon &dmCon, Services &, const Settings &settings
     : QDialog(parent),
       dsScanareStocDoc(&dmCon.conTez, QString::fromUtf8(articleCoverageSql), articleCoverageFields()),
       dsDocPozMarfaTM(&dmCon.conTez, QString::fromUtf8(documentScansSql), documentScansFields()),
+      dsServiceLines(&dmCon.conTez, QString::fromUtf8(serviceLinesSql), serviceLinesFields()),
       ui(std::make_unique<Ui::TwVeziScanari>()),
       settings_(settings),
       watch_(dsScanareStocDoc, dsDocPozMarfaTM)
 {
     ui->setupUi(this);
+    gridTop_ = ui->Grid3->y();
+    gridBottom_ = ui->Grid3->geometry().bottom();
+    placeStatusLines(); // empty, they take no room of the window
     fitToTexts(this);
     setWindowModality(Qt::ApplicationModal);
-    for (ResultSet *ds : {&dsScanareStocDoc, &dsDocPozMarfaTM})
+    for (ResultSet *ds : {&dsScanareStocDoc, &dsDocPozMarfaTM, &dsServiceLines})
         ds->setReadOnly(true);
-    dsScanareStocDoc.declareParam(QStringLiteral("pdatadoc"), FieldKind::Date);
-    dsScanareStocDoc.declareParam(QStringLiteral("ptipdoc"), FieldKind::Text);
-    dsScanareStocDoc.declareParam(QStringLiteral("pnrdoc"), FieldKind::Text);
+    for (ResultSet *ds : {&dsScanareStocDoc, &dsServiceLines}) {
+        ds->declareParam(QStringLiteral("pdatadoc"), FieldKind::Date);
+        ds->declareParam(QStringLiteral("ptipdoc"), FieldKind::Text);
+        ds->declareParam(QStringLiteral("pnrdoc"), FieldKind::Text);
+    }
     dsDocPozMarfaTM.declareParam(QStringLiteral("pdata_doc"), FieldKind::Date);
     dsDocPozMarfaTM.declareParam(QStringLiteral("ptip_doc"), FieldKind::Text);
     dsDocPozMarfaTM.declareParam(QStringLiteral("pnr_doc"), FieldKind::Text);
@@ -64,12 +72,16 @@ TwVeziScanari::TwVeziScanari(TdmCon &dmCon, Services &, const Settings &settings
     connectHandler(ui->Button1, &QPushButton::clicked, this, [this] {
         if (dsScanareStocDoc.isOpen()) {
             dsScanareStocDoc.refresh();
+            if (dsServiceLines.isOpen())
+                dsServiceLines.refresh();
             showCoverage();
         }
     });
     connectHandler(ui->Button2, &QPushButton::clicked, this, [this] {
-        if (dsDocPozMarfaTM.isOpen())
+        if (dsDocPozMarfaTM.isOpen()) {
             dsDocPozMarfaTM.refresh();
+            showCoverage(); // the scans of unknown barcodes are counted from this list
+        }
     });
     connectHandler(ui->ButtonFilter, &QPushButton::clicked, this, &TwVeziScanari::ButtonFilterClick);
     connectHandler(ui->ButtonFilterScan, &QPushButton::clicked, this, &TwVeziScanari::ButtonFilterScanClick);
@@ -84,7 +96,11 @@ TwVeziScanari::TwVeziScanari(TdmCon &dmCon, Services &, const Settings &settings
     watch_.onRows = [this](Table articles, Table scans) {
         runHandler([&] { takeScans(std::move(articles), std::move(scans)); });
     };
-    watch_.onStatus = [this](const QString &problem) { ui->LabelUrmarire->setText(problem); };
+    watch_.onStatus = [this](const QString &problem) {
+        ui->LabelUrmarire->setText(problem);
+        placeStatusLines();
+    };
+    placeStatusLines();
 }
 
 TwVeziScanari::~TwVeziScanari() = default;
@@ -132,6 +148,7 @@ void TwVeziScanari::resizeEvent(QResizeEvent *event)
     const int width = event->size().width() - 16;
     ui->Grid3->resize(width, ui->Grid3->height());
     ui->Grid2->resize(width, std::max(20, event->size().height() - ui->Grid2->y() - 8));
+    placeStatusLines(); // a narrower window may wrap them
 }
 
 void TwVeziScanari::FormShow()
@@ -141,6 +158,7 @@ void TwVeziScanari::FormShow()
     ui->Edit2->setText(pTipDoc);
     ui->Edit3->setText(pNrDoc);
     fitToTexts(this); // the key's texts are whole in the edits
+    placeStatusLines();
 
     // Both lists let go of the previous document before either is read, so
     // that a read that fails or is cancelled leaves them empty: never showing,
@@ -154,16 +172,23 @@ void TwVeziScanari::FormShow()
     dsDocPozMarfaTM.setParam(QStringLiteral("pdata_doc"), day);
     dsDocPozMarfaTM.setParam(QStringLiteral("ptip_doc"), pTipDoc);
     dsDocPozMarfaTM.setParam(QStringLiteral("pnr_doc"), pNrDoc);
+    dsServiceLines.close();
     ui->LabelAcoperire->hide(); // until this document's articles are in
     watch_.settle({pDataDoc, pTipDoc, pNrDoc}, ui->CheckBoxUrmareste->isChecked());
 
     dsScanareStocDoc.open();
     dsDocPozMarfaTM.open();
 
-    if (isBlindCount(pTipDoc))
+    if (isBlindCount(pTipDoc)) {
         LinkGridToDataSourceBindSourceDB12->hideColumn(1);
-    else
+    } else {
         LinkGridToDataSourceBindSourceDB12->showColumn(1);
+        // With the key the articles were read for; a blind count shows no
+        // coverage, so it needs none of this.
+        for (const char *name : {"pdatadoc", "ptipdoc", "pnrdoc"})
+            dsServiceLines.setParam(QLatin1String(name), dsScanareStocDoc.param(QLatin1String(name)));
+        dsServiceLines.open();
+    }
     showCoverage();
     follow(); // only once both lists are this document's
 }
@@ -177,79 +202,130 @@ void TwVeziScanari::follow()
 }
 
 // New scans came: both lists take them as the user left the grids, and a
-// document that just turned complete, or an article just scanned over, is
+// document that just turned complete, or something that just went wrong, is
 // heard.
 void TwVeziScanari::takeScans(Table articles, Table scans)
 {
     LinkGridToDataSourceBindSourceDB12->keepViewAcross(articleKey, [&] { dsScanareStocDoc.refreshWith(std::move(articles)); });
     LinkGridToDataSourceBindSourceDB2->keepViewAcross(scanKey, [&] { dsDocPozMarfaTM.refreshWith(std::move(scans)); });
-    const bool wasComplete = documentComplete_;
-    const QStringList wasOver = overArticles_;
+    const DocumentCoverage before = coverage_;
     showCoverage();
     if (!mProc_)
         return;
-    if (documentComplete_ && !wasComplete)
+    const CoverageChange change = changeBetween(before, coverage_);
+    if (change.turnedComplete)
         mProc_->tezPlay(QStringLiteral("beepGata.mp3"));
-    if (std::any_of(overArticles_.begin(), overArticles_.end(), [&](const QString &a) { return !wasOver.contains(a); }))
+    if (change.wentWrong)
         mProc_->tezPlay(QStringLiteral("beepERR.mp3"));
 }
 
-// Each article marked complete, short or over, and how many of the
-// document's articles are complete; never for a blind count, whose marks
-// would give the expected quantities away.
+// Each article marked by how far it is scanned, and the line above the grid
+// saying how far the document is; never for a blind count, whose marks would
+// give the expected quantities away.
 void TwVeziScanari::showCoverage()
 {
-    const bool blind = isBlindCount(pTipDoc);
-    ui->LabelAcoperire->setVisible(!blind);
-    documentComplete_ = false;
-    overArticles_.clear();
-    if (blind) {
+    coverage_ = {};
+    const bool shown = dsScanareStocDoc.isOpen() && !isBlindCount(pTipDoc);
+    ui->LabelAcoperire->setVisible(shown);
+    if (!shown) {
         LinkGridToDataSourceBindSourceDB12->setRowMarks({});
+        placeStatusLines();
         return;
     }
+    QSet<QString> services;
+    if (dsServiceLines.isOpen())
+        for (uint32_t r = 0; r < dsServiceLines.table().rowCount(); ++r)
+            services.insert(dsServiceLines.table().column(0).value(r).toString());
+    const int articleField = dsScanareStocDoc.fieldIndex(QStringLiteral("articol"));
+    const int barcodeField = dsScanareStocDoc.fieldIndex(QStringLiteral("cod_bare"));
     const int expectedField = dsScanareStocDoc.fieldIndex(QStringLiteral("cant"));
     const int scannedField = dsScanareStocDoc.fieldIndex(QStringLiteral("cant_scanata"));
-    const auto coverageAt = [this, expectedField, scannedField](uint32_t tableRow) {
-        const Column &expected = dsScanareStocDoc.table().column(expectedField);
-        const Column &scanned = dsScanareStocDoc.table().column(scannedField);
-        return coverageOf(expected.isNull(tableRow) ? 0 : expected.floatAt(tableRow),
-                          scanned.isNull(tableRow) ? 0 : scanned.floatAt(tableRow));
+    const auto lineAt = [=, this](uint32_t tableRow) {
+        const Table &table = dsScanareStocDoc.table();
+        const auto quantity = [&](int field) {
+            const Column &c = table.column(field);
+            return c.isNull(tableRow) ? 0.0 : c.floatAt(tableRow);
+        };
+        const QString article = table.column(articleField).value(tableRow).toString();
+        return ArticleLine{article, table.column(barcodeField).value(tableRow).toString().trimmed(),
+                           !services.contains(article), quantity(expectedField), quantity(scannedField)};
     };
     const QStyle *style = this->style();
-    LinkGridToDataSourceBindSourceDB12->setRowMarks([this, coverageAt, style](int row) -> std::optional<RowMark> {
-        switch (coverageAt(dsScanareStocDoc.tableRow(row))) {
+    LinkGridToDataSourceBindSourceDB12->setRowMarks([this, lineAt, style](int row) -> std::optional<RowMark> {
+        const Coverage coverage = coverageOf(lineAt(dsScanareStocDoc.tableRow(row)));
+        const QString note = coverageNote(coverage);
+        switch (coverage) {
         case Coverage::Complete:
-            return RowMark{QColor(0xC8, 0xE6, 0xC9), style->standardIcon(QStyle::SP_DialogApplyButton),
-                           QStringLiteral("Complet")};
+            return RowMark{QColor(0xC8, 0xE6, 0xC9), style->standardIcon(QStyle::SP_DialogApplyButton), note};
         case Coverage::Short:
-            return RowMark{QColor(0xFF, 0xE0, 0xB2), style->standardIcon(QStyle::SP_MessageBoxWarning),
-                           QStringLiteral("Incomplet: scanat mai putin decat pe document")};
+            return RowMark{QColor(0xFF, 0xE0, 0xB2), style->standardIcon(QStyle::SP_MessageBoxWarning), note};
         case Coverage::Over:
-            return RowMark{QColor(0xFF, 0xCD, 0xD2), style->standardIcon(QStyle::SP_MessageBoxCritical),
-                           QStringLiteral("Peste: scanat mai mult decat pe document")};
+        case Coverage::UnknownBarcode:
+            return RowMark{QColor(0xFF, 0xCD, 0xD2), style->standardIcon(QStyle::SP_MessageBoxCritical), note};
+        case Coverage::NoBarcode:
+            return RowMark{QColor(0xE0, 0xE0, 0xE0), style->standardIcon(QStyle::SP_MessageBoxInformation), note};
         case Coverage::None: break;
         }
         return std::nullopt;
     });
-    // Of all the document's articles, whatever the filter shows.
-    int articles = 0, complete = 0;
-    const Column &expected = dsScanareStocDoc.table().column(expectedField);
-    const int articleField = dsScanareStocDoc.fieldIndex(QStringLiteral("articol"));
-    const int barcodeField = dsScanareStocDoc.fieldIndex(QStringLiteral("cod_bare"));
-    for (uint32_t r = 0; r < dsScanareStocDoc.table().rowCount(); ++r) {
-        const Coverage coverage = coverageAt(r);
-        if (coverage == Coverage::Over)
-            overArticles_ << dsScanareStocDoc.table().column(articleField).value(r).toString() + QLatin1Char('|')
-                                 + dsScanareStocDoc.table().column(barcodeField).value(r).toString();
-        if (expected.isNull(r) || expected.floatAt(r) <= 0)
-            continue;
-        ++articles;
-        complete += coverage == Coverage::Complete ? 1 : 0;
+    // Of all the document's articles and scans, whatever the filters show.
+    std::vector<ArticleLine> lines;
+    lines.reserve(dsScanareStocDoc.table().rowCount());
+    for (uint32_t r = 0; r < dsScanareStocDoc.table().rowCount(); ++r)
+        lines.push_back(lineAt(r));
+    QStringList unknownScans; // a scan whose barcode no article carries comes without an article
+    if (dsDocPozMarfaTM.isOpen()) {
+        const Table &scans = dsDocPozMarfaTM.table();
+        const Column &article = scans.column(dsDocPozMarfaTM.fieldIndex(QStringLiteral("articol")));
+        const Column &barcode = scans.column(dsDocPozMarfaTM.fieldIndex(QStringLiteral("cod_bare")));
+        for (uint32_t r = 0; r < scans.rowCount(); ++r)
+            if (article.isNull(r) || article.value(r).toString().isEmpty())
+                unknownScans << barcode.value(r).toString();
     }
-    documentComplete_ = articles > 0 && complete == articles && overArticles_.isEmpty();
-    ui->LabelAcoperire->setText(documentComplete_ ? coverageSummary(complete, articles) + QStringLiteral(": document complet")
-                                                  : coverageSummary(complete, articles));
-    ui->LabelAcoperire->setStyleSheet(documentComplete_ ? QStringLiteral("color: #2E7D32; font-weight: bold;") : QString());
+    coverage_ = documentCoverage(lines, unknownScans);
+    ui->LabelAcoperire->setText(coverageSummary(coverage_));
+    ui->LabelAcoperire->setStyleSheet(coverage_.isComplete() ? QStringLiteral("color: #2E7D32; font-weight: bold;") : QString());
+    placeStatusLines();
+}
+
+// The coverage line and the following line show their whole texts: right of
+// the upper list's buttons and above its filter line while a line fits there
+// on one line; a line that does not gets a row of its own, the window's whole
+// width, wrapped as it needs, and the upper grid gives up that much of its top.
+void TwVeziScanari::placeStatusLines()
+{
+    if (gridBottom_ == 0)
+        return; // not laid out yet
+    ui->LabelUrmarire->setVisible(!ui->LabelUrmarire->text().isEmpty());
+    constexpr int gap = 8;
+    const int left = ui->Grid3->x(), right = width() - gap;
+    const QRect spot(QPoint(ui->ButtonFilter->geometry().right() + 1 + gap, ui->Button1->y()),
+                     QPoint(right - 1, ui->LabelFilter->y() - 1));
+    int x = spot.left(), rows = gridTop_;
+    bool inSpot = true;
+    for (QLabel *label : {ui->LabelAcoperire, ui->LabelUrmarire}) {
+        if (label->isHidden() || label->text().isEmpty()) {
+            label->setGeometry(spot.left(), spot.top(), 0, 0); // no width of another text left to stretch the window
+            continue;
+        }
+        label->ensurePolished(); // the style sheet's font
+        const QMargins margins = label->contentsMargins();
+        const int oneLine = label->fontMetrics().horizontalAdvance(label->text()) + margins.left() + margins.right()
+                            + 2 * label->margin() + 2;
+        const int oneLineHigh = label->heightForWidth(oneLine);
+        inSpot = inSpot && x + oneLine - 1 <= spot.right() && oneLineHigh <= spot.height();
+        if (inSpot) {
+            label->setGeometry(x, spot.top() + (spot.height() - oneLineHigh) / 2, oneLine, oneLineHigh);
+            x += oneLine + 2 * gap;
+        } else {
+            const int width = right - left;
+            const int high = label->heightForWidth(width);
+            label->setGeometry(left, rows, width, high);
+            rows += high + 2;
+        }
+    }
+    const int top = rows > gridTop_ ? rows + 2 : gridTop_;
+    ui->Grid3->setGeometry(ui->Grid3->x(), top, ui->Grid3->width(), std::max(40, gridBottom_ - top + 1));
 }
 
 void TwVeziScanari::ButtonFilterClick()

@@ -2,6 +2,7 @@
 
 #include "config/Settings.h"
 #include "data/ResultSet.h"
+#include "rules/ScanCoverage.h"
 #include "scans/ScanWatch.h"
 #include "ui/GridLink.h"
 
@@ -43,6 +44,7 @@ public:
 
     wms::ResultSet dsScanareStocDoc;
     wms::ResultSet dsDocPozMarfaTM;
+    wms::ResultSet dsServiceLines; // which of the listed articles nobody scans; read with the articles' key
     std::unique_ptr<wms::GridLink> LinkGridToDataSourceBindSourceDB12; // Grid3 over dsScanareStocDoc
     std::unique_ptr<wms::GridLink> LinkGridToDataSourceBindSourceDB2;  // Grid2 over dsDocPozMarfaTM
 
@@ -57,6 +59,7 @@ private:
     void ButtonFilterScanClick();
     void ButtonExportScanClick();
     void showCoverage();
+    void placeStatusLines();
     void follow();
     void takeScans(wms::Table articles, wms::Table scans);
 
@@ -67,6 +70,9 @@ private:
     const wms::Settings settings_;
     ScanWatch watch_;
     // What the last showing or refresh found, to tell what a new scan changed.
-    bool documentComplete_ = false;
-    QStringList overArticles_;
+    wms::DocumentCoverage coverage_;
+    // The upper grid as designed: the status lines that need rows of their
+    // own take them from its top.
+    int gridTop_ = 0;
+    int gridBottom_ = 0;
 };

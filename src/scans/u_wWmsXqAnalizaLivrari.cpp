@@ -7,6 +7,7 @@
 #include "tools/u_wExportDataSet.h"
 #include "ui/FitToTexts.h"
 #include "ui/Handlers.h"
+#include "ui/Keyboard.h"
 #include "ui/Services.h"
 #include "ui_u_wWmsXqAnalizaLivrari.h"
 
@@ -32,6 +33,9 @@ TwWmsXqAnalizaLivrari::TwWmsXqAnalizaLivrari(TdmCon &dmCon, Services &services, 
     connectHandler(ui->Button1, &QPushButton::clicked, this, &TwWmsXqAnalizaLivrari::Button1Click);
     connectHandler(ui->ButtonFilter, &QPushButton::clicked, this, &TwWmsXqAnalizaLivrari::ButtonFilterClick);
     connectHandler(ui->ButtonExport, &QPushButton::clicked, this, &TwWmsXqAnalizaLivrari::ButtonExportClick);
+    enterPresses({ui->DateEditDataIncep, ui->DateEditDataSf}, ui->Button1);
+    shortcutPresses(QKeySequence(Qt::Key_F5), ui->Button1);
+    shortcutPresses(QKeySequence(Qt::CTRL | Qt::Key_F), ui->ButtonFilter);
     FormCreate();
 }
 
@@ -70,5 +74,5 @@ void TwWmsXqAnalizaLivrari::ButtonFilterClick()
 
 void TwWmsXqAnalizaLivrari::ButtonExportClick()
 {
-    wExportDataSet_->showFor(this, &dsAnalizaLivrari, QStringLiteral("AnalizaLivrari"));
+    wExportDataSet_->showFor(ui->ButtonExport, &dsAnalizaLivrari, QStringLiteral("AnalizaLivrari"));
 }

@@ -1,9 +1,11 @@
 #include "tools/u_mFilterDs.h"
 
 #include "data/TextForms.h"
+#include "data/filter/Quoting.h"
 #include "ui/FitToTexts.h"
 #include "ui/GridLink.h"
 #include "ui/Handlers.h"
+#include "ui/Keyboard.h"
 #include "ui/ShowOver.h"
 #include "ui_u_mFilterDs.h"
 
@@ -14,12 +16,16 @@ using namespace wms;
 
 const QString TmFilterDs::noFilterText = QStringLiteral("No filtering...");
 
-QString quotedFilterText(const QString &text)
+namespace {
+
+// A filter can be longer than its label has room for: the tooltip holds it whole.
+void showWhole(QLabel *label, const QString &text)
 {
-    QString inner = text;
-    inner.replace(QLatin1Char('\''), QLatin1String("''"));
-    return QLatin1Char('\'') + inner + QLatin1Char('\'');
+    label->setText(text);
+    label->setToolTip(text);
 }
+
+} // namespace
 
 TmFilterDs::TmFilterDs(TdmCon &, Services &, QWidget *parent)
     : QWidget(parent),
@@ -58,6 +64,7 @@ TmFilterDs::TmFilterDs(TdmCon &, Services &, QWidget *parent)
     });
     // The picker filters on the day it shows when it closes, changed or not.
     ui->DateEditFilter->calendarWidget()->window()->installEventFilter(this);
+    escapeCloses(this);
 }
 
 TmFilterDs::~TmFilterDs() = default;
@@ -142,7 +149,7 @@ void TmFilterDs::FormActivate()
                 ui->EditFilter->setText(FDMemTable1.value(QStringLiteral("edit_filter")).toString());
         }
         const QString remembered = FDMemTable1.value(QStringLiteral("filtru")).toString();
-        ui->LabelFilter1->setText(remembered.isEmpty() ? noFilterText : remembered);
+        showWhole(ui->LabelFilter1, remembered.isEmpty() ? noFilterText : remembered);
         return;
     }
     selectColumn(0);
@@ -152,7 +159,7 @@ void TmFilterDs::FormActivate()
     FDMemTable1.setValue(QStringLiteral("index_camp"), 0);
     FDMemTable1.setValue(QStringLiteral("filtru"), ds->filter());
     FDMemTable1.post();
-    LabelFilter->setText(noFilterText);
+    showWhole(LabelFilter, noFilterText);
 }
 
 void TmFilterDs::FormDeactivate()
@@ -192,8 +199,7 @@ void TmFilterDs::EditFilterChangeTracking(const QString &text)
         return;
     if (text.isEmpty()) {
         ds->setFilter(QString());
-        LabelFilter->setText(noFilterText);
-        ui->LabelFilter1->setText(noFilterText);
+        showNoFilter();
         ds->setFiltered(false);
         return;
     }
@@ -204,12 +210,13 @@ void TmFilterDs::EditFilterChangeTracking(const QString &text)
 void TmFilterDs::setFilterAndLabels(const QString &filterText)
 {
     ds->setFilter(filterText);
-    LabelFilter->setText(ds->filter());
-    ui->LabelFilter1->setText(LabelFilter->text());
+    showLabels(ds->filter());
 }
 
-void TmFilterDs::showNoFilter()
+void TmFilterDs::showNoFilter() { showLabels(noFilterText); }
+
+void TmFilterDs::showLabels(const QString &text)
 {
-    LabelFilter->setText(noFilterText);
-    ui->LabelFilter1->setText(LabelFilter->text());
+    showWhole(LabelFilter, text);
+    showWhole(ui->LabelFilter1, text);
 }

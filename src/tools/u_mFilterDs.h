@@ -57,12 +57,10 @@ private:
     void EditFilterChangeTracking(const QString &text);
     void setFilterAndLabels(const QString &filterText);
     void showNoFilter();
+    void showLabels(const QString &text);
     QString selectedField() const;
     void selectColumn(int index);
 
     std::unique_ptr<Ui::TmFilterDs> ui;
     bool editHandlerAttached_ = true;
 };
-
-// "name" enclosed in single quotes, with every single quote inside doubled.
-QString quotedFilterText(const QString &text);

@@ -5,6 +5,7 @@
 #include "data/export/Export.h"
 #include "ui/FitToTexts.h"
 #include "ui/Handlers.h"
+#include "ui/Keyboard.h"
 #include "ui/Services.h"
 #include "ui/ShowOver.h"
 #include "ui_u_wExportDataSet.h"
@@ -21,6 +22,7 @@ TwExportDataSet::TwExportDataSet(TdmCon &, Services &services, QWidget *parent)
     ui->setupUi(this);
     fitToTexts(this);
     connectHandler(ui->ButtonLocatieFisier, &QPushButton::clicked, this, &TwExportDataSet::ButtonLocatieFisierClick);
+    escapeCloses(this);
 }
 
 TwExportDataSet::~TwExportDataSet() = default;

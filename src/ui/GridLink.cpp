@@ -7,6 +7,7 @@
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLocale>
 #include <QItemSelectionModel>
 #include <QScopedValueRollback>
 #include <QScrollBar>
@@ -160,7 +161,12 @@ GridLink::GridLink(QTableView *grid, DataSet *dataSet, std::vector<GridColumn> c
         if (grid_ && dataSet_ && dataSet_->sortField() < 0 && grid_->horizontalHeader()->sortIndicatorSection() >= 0)
             grid_->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
     });
+    connect(model_, &QAbstractItemModel::modelReset, this, &GridLink::rowsShownChanged);
+    connect(model_, &QAbstractItemModel::rowsInserted, this, &GridLink::rowsShownChanged);
+    connect(model_, &QAbstractItemModel::rowsRemoved, this, &GridLink::rowsShownChanged);
     grid->installEventFilter(this);
+    focusedSelection_ = grid->palette();
+    showFocus(grid->hasFocus());
 
     if (auto *resultSet = qobject_cast<ResultSet *>(dataSet)) {
         rowsNote_ = new QLabel(grid->viewport());
@@ -172,6 +178,30 @@ GridLink::GridLink(QTableView *grid, DataSet *dataSet, std::vector<GridColumn> c
         grid->viewport()->installEventFilter(this);
         connect(resultSet, &ResultSet::rowsStateChanged, this, &GridLink::showRowsState);
     }
+}
+
+// The grid that takes the keys shows its selection in the highlight colour;
+// the others in a pale grey, so the store keeper sees where the arrows go.
+void GridLink::showFocus(bool focused)
+{
+    QPalette palette = focusedSelection_;
+    if (!focused)
+        for (const auto group : {QPalette::Active, QPalette::Inactive}) {
+            palette.setColor(group, QPalette::Highlight, QColor(0xd4, 0xd4, 0xd4));
+            palette.setColor(group, QPalette::HighlightedText, palette.color(group, QPalette::Text));
+        }
+    grid_->setPalette(palette);
+}
+
+QString GridLink::rowCountText(const QString &one, const QString &many) const
+{
+    if (!dataSet_ || !dataSet_->isOpen())
+        return {};
+    const QLocale romanian(QLocale::Romanian, QLocale::Romania);
+    const int shown = dataSet_->recordCount(), all = int(dataSet_->table().rowCount());
+    if (dataSet_->filtered() && !dataSet_->filter().isEmpty())
+        return QStringLiteral("%1 din %2").arg(romanian.toString(shown), romanian.toString(all));
+    return QStringLiteral("%1 %2").arg(romanian.toString(all), all == 1 ? one : many);
 }
 
 void GridLink::setReadingText(const QString &text)
@@ -263,6 +293,8 @@ bool GridLink::eventFilter(QObject *watched, QEvent *event)
 {
     if (rowsNote_ && watched == rowsNote_->parentWidget() && event->type() == QEvent::Resize)
         placeRowsNote();
+    if (watched == grid_ && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut))
+        showFocus(event->type() == QEvent::FocusIn);
     // The view alone would copy only the current cell.
     if (watched == grid_ && (event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride)
         && static_cast<QKeyEvent *>(event)->matches(QKeySequence::Copy)) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include <QLabel>
+#include <QPalette>
 #include <QTableView>
 
 namespace wms {
@@ -94,6 +95,14 @@ public:
     QString rowsNote() const;
     static const char *rowsNoteName() { return "RowsNote"; }
 
+    // How many rows the grid shows, in Romanian: "2.034 documente" (one:
+    // "1 document"), or "12 din 2.034" while a filter is on; empty while
+    // the data set is closed. rowsShownChanged tells it may have changed.
+    QString rowCountText(const QString &one, const QString &many) const;
+
+signals:
+    void rowsShownChanged();
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
@@ -103,6 +112,7 @@ private:
     void fitColumnsToFirstRows();
     void showRowsState();
     void placeRowsNote();
+    void showFocus(bool focused);
 
     QPointer<QTableView> grid_;
     QPointer<DataSet> dataSet_;
@@ -110,6 +120,7 @@ private:
     bool syncing_ = false;
     std::vector<int> designedWidths_; // until the first rows come; then empty
     QPointer<QLabel> rowsNote_;
+    QPalette focusedSelection_;
     QString readingText_ = QStringLiteral("Se citesc datele...");
 
 };

@@ -6,6 +6,14 @@
 
 namespace wms {
 
+class Error;
+
+// What the error box says for an error: a server that cannot be reached or a
+// lost link starts with one sentence in the user's words, then the server's
+// own text, which tells the one who looks after it what went wrong. Every
+// other error is its message, unchanged.
+QString errorText(const Error &error);
+
 // Shows an error as the application's handler does (a full stop added where
 // the message needs one); without the program's application object, on the
 // error output.

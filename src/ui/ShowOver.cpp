@@ -1,5 +1,7 @@
 #include "ui/ShowOver.h"
 
+#include "ui/WindowPlaces.h"
+
 #include <QWidget>
 #include <QWindow>
 
@@ -13,6 +15,8 @@ void showOver(QWidget *window, QWidget *caller)
     QWidget *owner = caller ? caller->window() : nullptr;
     if (owner && owner != window && owner->windowHandle())
         window->windowHandle()->setTransientParent(owner->windowHandle());
+    if (!window->isVisible())
+        placeBeside(window, caller);
     window->show();
     window->raise();
     window->activateWindow();

@@ -40,6 +40,7 @@ WmsApplication::WmsApplication(int &argc, char **argv, Services &services)
     std::setlocale(LC_NUMERIC, "C");
     setApplicationName(applicationKey_);
     jobs::setWaiter(&jobWait_);
+    translateQtDialogs(QLocale::system());
 }
 
 WmsApplication::~WmsApplication() { jobs::setWaiter(nullptr); }
@@ -52,6 +53,17 @@ int WmsApplication::endJobs(int exitCode)
         std::_Exit(exitCode);
     }
     return exitCode;
+}
+
+bool WmsApplication::translateQtDialogs(const QLocale &locale)
+{
+    removeTranslator(&qtDialogs_);
+    // Debian's Qt 6.4 has no Romanian qtbase: the program carries its own. The
+    // locale's language decides, as it does for the rest of the program's
+    // words, whatever LANGUAGE asks for.
+    if (locale.language() != QLocale::Romanian || !qtDialogs_.load(QStringLiteral(":/translations/qtbase_ro.qm")))
+        return false;
+    return installTranslator(&qtDialogs_);
 }
 
 void WmsApplication::showError(const QString &message) const

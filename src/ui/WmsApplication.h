@@ -3,6 +3,7 @@
 #include "ui/JobWait.h"
 
 #include <QApplication>
+#include <QTranslator>
 
 namespace wms {
 
@@ -34,6 +35,12 @@ public:
     // What the program hands to the login and the connections.
     const QString &applicationKey() const { return applicationKey_; }
 
+    // Qt's own dialogs (file dialog, overwrite question, message-box
+    // buttons) in the words of this locale where the program carries a
+    // translation of them (translations/), else as Qt has them. True when one
+    // is in force. The application object starts with the user's locale.
+    bool translateQtDialogs(const QLocale &locale);
+
     bool notify(QObject *receiver, QEvent *event) override;
     // Shows an error as the handler does; for errors outside an event.
     void showError(const QString &message) const;
@@ -42,6 +49,7 @@ private:
     Services &services_;
     QString applicationKey_;
     JobWait jobWait_;
+    QTranslator qtDialogs_;
 };
 
 } // namespace wms

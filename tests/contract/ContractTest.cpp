@@ -168,6 +168,19 @@ TEST(ContractSchema, EveryStatementRunsOnTheContractAlone)
              ds.open();
              requireRows(ds, 3); // Lapte, Transport and the barcode no article carries
          }},
+        {"scan viewer service lines (TwVeziScanari::dsServiceLines)",
+         [&] {
+             ResultSet &ds = viewer.dsServiceLines;
+             ds.setParam(QStringLiteral("pdatadoc"), goodsOut.data_doc);
+             ds.setParam(QStringLiteral("ptipdoc"), goodsOut.tip_doc);
+             ds.setParam(QStringLiteral("pnrdoc"), goodsOut.nr_doc);
+             ds.open();
+             requireRows(ds); // Transport
+             if (ds.recordCount() != 1 || ds.value(QStringLiteral("articol")).toString() != QLatin1String("Transport"))
+                 throw Error(QStringLiteral("%1 rows, the first %2; only Transport expected")
+                                 .arg(ds.recordCount())
+                                 .arg(ds.value(QStringLiteral("articol")).toString()));
+         }},
         {"scan viewer transactions (TwVeziScanari::dsDocPozMarfaTM)",
          [&] {
              ResultSet &ds = viewer.dsDocPozMarfaTM;

@@ -1,6 +1,8 @@
 #include "data/DataSet.h"
 #include "data/Error.h"
 #include "data/filter/FilterExpr.h"
+#include "data/filter/Quoting.h"
+#include "data/filter/Tokenizer.h"
 
 #include <gtest/gtest.h>
 
@@ -116,6 +118,28 @@ TEST(FilterExpr, EveryTextTheFilterDialogBuildsMeansWhatItSays)
     };
     for (const Case &c : cases)
         EXPECT_EQ(selected(QString::fromUtf8(c.filter)), c.rows) << c.filter;
+}
+
+TEST(FilterExpr, AQuotedTextReadsBackAsItWas)
+{
+    const char *texts[] = {"",   "ab",     "O'Brien", "'",   "''",        "'a'",    "a b", "  a  b  ",
+                           "%_", "[x] \"y\"", "ĂbcȚ",    "a\tb", "it's 'q' or", "x = 'y'"};
+    Table t({textField("articol", 200)});
+    for (const char *text : texts)
+        t.column(0).setValue(t.appendRow(), QString::fromUtf8(text));
+    for (size_t i = 0; i < std::size(texts); ++i) {
+        const QString text = QString::fromUtf8(texts[i]), quoted = quotedFilterText(text);
+        // One text token holding the text, and the filter goes on after it.
+        filter::Tokenizer tokens(quoted + QLatin1String(" or"));
+        EXPECT_EQ(tokens.token().type, filter::Tok::Text) << texts[i];
+        EXPECT_EQ(tokens.token().text, text) << quoted.toStdString();
+        tokens.advance();
+        EXPECT_TRUE(tokens.isKeyword("or")) << quoted.toStdString();
+        // As the filter dialog builds it: exactly the row with that text.
+        const std::vector<uint32_t> rows =
+            FilterExpr::parse(QLatin1String("articol = ") + quoted).bind(t.fields(), false).select(t);
+        EXPECT_EQ(rows, std::vector<uint32_t>{uint32_t(i)}) << quoted.toStdString();
+    }
 }
 
 TEST(FilterExpr, CaseMattersWhenTheOptionIsOff)

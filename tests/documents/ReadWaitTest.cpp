@@ -570,7 +570,8 @@ TEST(ReadWait, AListingDateWhoseLinkGoesIsNeverReportedSaved)
         EXPECT_FALSE(cancelOffered);
         ASSERT_EQ(testServices().errors.size(), 1);
         const QString error = testServices().errors[0];
-        EXPECT_EQ(error.startsWith(QLatin1String("Nu se stie daca data listarii a fost salvata")), duringCommit)
+        EXPECT_TRUE(error.startsWith(QLatin1String("Serverul nu raspunde.\n"))) << error.toStdString();
+        EXPECT_EQ(error.contains(QLatin1String("\nNu se stie daca data listarii a fost salvata")), duringCommit)
             << error.toStdString();
         EXPECT_TRUE(testServices().messages.isEmpty());
         EXPECT_TRUE(browser.dsDoc.isNull(QStringLiteral("data_listare")));

@@ -191,7 +191,7 @@ TEST_F(LoginWindowTest, UnreachableSoundServerStopsNeitherTheShowingNorTheLogin)
 
     login.open();
     ASSERT_EQ(testServices().errors.size(), 1) << testServices().errors.join(u'|').toStdString();
-    EXPECT_TRUE(lastError().startsWith(firstUrl + QStringLiteral(": "))) << lastError().toStdString();
+    EXPECT_TRUE(lastError().startsWith(QStringLiteral("Serverul nu raspunde.\n") + firstUrl + QStringLiteral(": "))) << lastError().toStdString();
     EXPECT_FALSE(lastError().contains(QLatin1String("beepOK"))) << lastError().toStdString();
     EXPECT_EQ(editsBehindError.join(u'|').toStdString(), "ACME/ana");
     EXPECT_EQ(form.Edit1->text(), QStringLiteral("ACME"));
@@ -212,7 +212,7 @@ TEST_F(LoginWindowTest, UnreachableSoundServerStopsNeitherTheShowingNorTheLogin)
 
     login.open();
     ASSERT_EQ(testServices().errors.size(), 2) << testServices().errors.join(u'|').toStdString();
-    EXPECT_TRUE(lastError().startsWith(firstUrl + QStringLiteral(": "))) << lastError().toStdString();
+    EXPECT_TRUE(lastError().startsWith(QStringLiteral("Serverul nu raspunde.\n") + firstUrl + QStringLiteral(": "))) << lastError().toStdString();
     EXPECT_EQ(editsBehindError.value(1).toStdString(), "ACME/ana");
     EXPECT_EQ(homeFiles().join(u',').toStdString(), "tezmob.json");
     login.reject();
@@ -236,6 +236,7 @@ TEST_F(LoginWindowTest, RefusedSoundsAreSaidOnceAndTheOthersStillCome)
 
     login.open();
     ASSERT_EQ(testServices().errors.size(), 1) << testServices().errors.join(u'|').toStdString();
+    EXPECT_FALSE(lastError().startsWith(QLatin1String("Serverul nu raspunde."))) << "it answered";
     EXPECT_TRUE(lastError().contains(QLatin1String("beepERR.mp3: HTTP status 404"))) << lastError().toStdString();
     EXPECT_TRUE(lastError().contains(QLatin1String("beepGata.mp3: HTTP status 500"))) << lastError().toStdString();
     EXPECT_EQ(editBehindError.toStdString(), "ion");

@@ -15,6 +15,8 @@
 #include "ui_u_wVeziScanari.h"
 
 #include <QFile>
+#include <QLabel>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -23,6 +25,30 @@
 using namespace wms;
 
 namespace {
+
+// What keeps a status line from being read whole: its text, wrapped in the
+// label's width, needs more room than it has; the label runs past the window
+// or lies over another control.
+QString unreadable(const QLabel *label)
+{
+    if (!label->isVisible())
+        return QStringLiteral("%1 is hidden").arg(label->objectName());
+    const QRect room = label->contentsRect();
+    const QRect needs = label->fontMetrics().boundingRect(room, Qt::TextWordWrap, label->text());
+    if (needs.width() > room.width() || needs.height() > room.height())
+        return QStringLiteral("%1 needs %2x%3 px, has %4x%5")
+            .arg(label->objectName())
+            .arg(needs.width()).arg(needs.height()).arg(room.width()).arg(room.height());
+    const QWidget *window = label->parentWidget();
+    if (!window->rect().contains(label->geometry()))
+        return QStringLiteral("%1 runs past the window").arg(label->objectName());
+    for (const QWidget *other : window->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+        const QRect shared = label->geometry().intersected(other->geometry());
+        if (other != label && other->isVisible() && shared.width() > 2 && shared.height() > 2)
+            return QStringLiteral("%1 lies over %2").arg(label->objectName(), other->objectName());
+    }
+    return {};
+}
 
 class LiveScansTest : public ::testing::Test {
 protected:
@@ -136,7 +162,8 @@ TEST_F(LiveScansTest, ANewScanAppearsWithTheUsersPlaceInBothGridsKept)
     EXPECT_EQ(selectedScans(), QStringList({"s01", "s05"}));
     EXPECT_EQ(viewer.dsScanareStocDoc.value(QStringLiteral("articol")).toString(), QStringLiteral("Lapte"));
     EXPECT_EQ(viewer.dsScanareStocDoc.value(QStringLiteral("cant_scanata")).toDouble(), 5);
-    EXPECT_EQ(form.LabelAcoperire->text(), QStringLiteral("2 din 3 articole complete")); // Apa 10 of 10 now
+    EXPECT_EQ(form.LabelAcoperire->text(), // Apa 10 of 10 now
+              QStringLiteral("2 din 2 articole complete; 1 peste; 1 scanare cu cod necunoscut"));
     EXPECT_EQ(QApplication::focusWidget(), form.Edit3);
     EXPECT_TRUE(testServices().errors.isEmpty()) << testServices().errors.join(QLatin1Char('|')).toStdString();
 }
@@ -195,7 +222,7 @@ TEST_F(LiveScansTest, TheDocumentTurningCompleteOrAnArticleGoingOverIsHeardOnceB
     ASSERT_TRUE(scansShown(5));
     QTest::qWait(1500);
     EXPECT_EQ(played(), QStringList({"beepGata.mp3", "beepERR.mp3", "beepERR.mp3"}));
-    EXPECT_EQ(form.LabelAcoperire->text(), QStringLiteral("1 din 2 articole complete"));
+    EXPECT_EQ(form.LabelAcoperire->text(), QStringLiteral("1 din 2 articole complete; 2 peste"));
     viewer.reject();
 
     plays.clear();
@@ -205,6 +232,35 @@ TEST_F(LiveScansTest, TheDocumentTurningCompleteOrAnArticleGoingOverIsHeardOnceB
     QTest::qWait(1500);
     EXPECT_TRUE(played().isEmpty()) << played().join(QLatin1Char(',')).toStdString();
     EXPECT_FALSE(form.LabelAcoperire->isVisible());
+    EXPECT_TRUE(testServices().errors.isEmpty()) << testServices().errors.join(QLatin1Char('|')).toStdString();
+}
+
+// A delivery's service line and its article without a barcode are never
+// scanned: its line says it is complete once everything else is, whole, at
+// the platform's font and at one half larger (a viewer made under that font,
+// as it is at a start).
+TEST_F(LiveScansTest, ADeliveryIsCompleteWithItsServiceLineAndItsArticleWithoutABarcodeUnscanned)
+{
+    const QFont platformFont = QApplication::font();
+    const auto restoreFont = qScopeGuard([&] { QApplication::setFont(platformFont); });
+    for (const double scale : {1.0, 1.5}) {
+        SCOPED_TRACE(scale);
+        QFont font = platformFont;
+        font.setPointSizeF(font.pointSizeF() * scale);
+        QApplication::setFont(font);
+        TwVeziScanari shown(*program.dmCon, testServices(), companySettings(db));
+        shown.showFor({QDate(2024, 6, 10), QStringLiteral("AVZ_C"), QStringLiteral("S1")});
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&shown));
+        QStringList marks;
+        const QAbstractItemModel *model = shown.form().Grid3->model();
+        for (int row = 0; row < model->rowCount(); ++row)
+            marks << model->index(row, 0).data().toString() + QLatin1Char(':')
+                         + model->index(row, 0).data(Qt::ToolTipRole).toString().section(QLatin1Char(':'), 0, 0);
+        EXPECT_EQ(marks, QStringList({"Apa:Complet", "Fara cod:Fara cod de bare", "Lapte:Complet", "Transport marfa:"}));
+        EXPECT_EQ(shown.form().LabelAcoperire->text(), QStringLiteral("2 din 2 articole complete: document complet"));
+        EXPECT_EQ(unreadable(shown.form().LabelAcoperire), QString());
+        shown.reject();
+    }
     EXPECT_TRUE(testServices().errors.isEmpty()) << testServices().errors.join(QLatin1Char('|')).toStdString();
 }
 
@@ -263,9 +319,12 @@ TEST_F(LiveScansTest, AProbeTheServerRefusesLeavesBothListsShownAndSaysTheServer
     show(QDate(2024, 5, 10), "AVZ_C", "D1");
     EXPECT_EQ(viewer.dsScanareStocDoc.recordCount(), 5);
     EXPECT_EQ(viewer.dsDocPozMarfaTM.recordCount(), 6);
-    EXPECT_EQ(form.LabelAcoperire->text(), QStringLiteral("1 din 3 articole complete"));
+    EXPECT_EQ(form.LabelAcoperire->text(),
+              QStringLiteral("1 din 2 articole complete; 1 peste; 1 scanare cu cod necunoscut"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !form.LabelUrmarire->text().isEmpty(); }, 2500));
     EXPECT_EQ(form.LabelUrmarire->text(), QStringLiteral("Urmarirea scanarilor s-a oprit: amprenta refuzata"));
+    for (const QLabel *line : {form.LabelAcoperire, form.LabelUrmarire})
+        EXPECT_EQ(unreadable(line), QString());
     scan("s07", "D1", "AVZ_C", "111", 1);
     QTest::qWait(2000);
     EXPECT_EQ(viewer.dsDocPozMarfaTM.recordCount(), 6); // not following any more

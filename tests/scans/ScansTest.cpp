@@ -41,6 +41,9 @@ QStringList rows(const DataSet &ds, std::initializer_list<const char *> fields)
     return out;
 }
 
+// D1's line: Apa short, Fara cod not to be scanned, Lapte complete, Suc over, one scan of a barcode no article carries.
+const QString d1Coverage = QStringLiteral("1 din 2 articole complete; 1 peste; 1 scanare cu cod necunoscut");
+
 class ScansTest : public ::testing::Test {
 protected:
     ScansTest()
@@ -112,10 +115,10 @@ TEST_F(ScansTest, ArticlesAreMarkedCompleteShortOrOverExceptForBlindCounts)
         return out;
     };
     showViewer(QDate(2024, 5, 10), "AVZ_C", "D1");
-    // Apa 7 of 10, Fara cod 0 of 1, Lapte 5 of 5, Suc not on the document, a barcode of no article.
-    EXPECT_EQ(marks(), QStringList({"Incomplet", "Incomplet", "Complet", "Peste", "Peste"}));
+    // Apa 7 of 10, Fara cod with no barcode, Lapte 5 of 5, Suc not on the document, a barcode of no article.
+    EXPECT_EQ(marks(), QStringList({"Incomplet", "Fara cod de bare", "Complet", "Peste", "Cod necunoscut"}));
     EXPECT_TRUE(viewer.form().LabelAcoperire->isVisible());
-    EXPECT_EQ(viewer.form().LabelAcoperire->text(), QStringLiteral("1 din 3 articole complete"));
+    EXPECT_EQ(viewer.form().LabelAcoperire->text(), d1Coverage);
     viewer.dsScanareStocDoc.setFilter(QStringLiteral("articol = 'Lapte'")); // the marks follow the rows shown
     viewer.dsScanareStocDoc.setFiltered(true);
     EXPECT_EQ(marks(), QStringList({"Complet"}));
@@ -189,7 +192,7 @@ TEST_F(ScansTest, AShowingWhoseReadFailsOrIsCancelledShowsNothingOfThePreviousDo
         SCOPED_TRACE(c.how);
         showViewer(QDate(2024, 5, 10), "AVZ_C", "D1");
         ASSERT_EQ(viewer.dsDocPozMarfaTM.recordCount(), 6);
-        ASSERT_EQ(viewer.form().LabelAcoperire->text(), QStringLiteral("1 din 3 articole complete"));
+        ASSERT_EQ(viewer.form().LabelAcoperire->text(), d1Coverage);
         viewer.reject();
 
         testServices().clear();
@@ -208,7 +211,7 @@ TEST_F(ScansTest, AShowingWhoseReadFailsOrIsCancelledShowsNothingOfThePreviousDo
             EXPECT_EQ(otherDocuments(viewer.dsDocPozMarfaTM), "") << when;
             EXPECT_EQ(viewer.form().Grid2->model()->rowCount(), viewer.dsDocPozMarfaTM.recordCount()) << when;
             EXPECT_FALSE(viewer.form().LabelAcoperire->isVisible()
-                         && viewer.form().LabelAcoperire->text() == QStringLiteral("1 din 3 articole complete"))
+                         && viewer.form().LabelAcoperire->text() == d1Coverage)
                 << when;
         };
         nothingOfD1("after the showing");

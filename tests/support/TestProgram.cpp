@@ -8,6 +8,7 @@ QString testApplicationKey() { return QStringLiteral("wWmsXQ"); }
 wms::Settings companySettings(const ScratchDatabase &db)
 {
     wms::Settings s = wms::Settings::load(QStringLiteral("/nonexistent/wWmsXQ.ini"));
+    s.file.clear(); // the windows keep no places between tests
     s.conTez = db.settings();
     return s;
 }

@@ -1,6 +1,8 @@
 #include "support/TestServices.h"
 #include "ui/WmsApplication.h"
 
+#include <QProcess>
+#include <cstdio>
 #include <gtest/gtest.h>
 
 namespace {
@@ -9,9 +11,23 @@ TestServices *services = nullptr;
 
 TestServices &testServices() { return *services; }
 
-// Widgets need the application object; tests run under the offscreen platform.
+// Widgets need the application object; tests run under the offscreen
+// platform, or with WMSXQ_TEST_SCREEN=<width>x<height> on an X server of that
+// size started for this process alone.
 int main(int argc, char **argv)
 {
+    QProcess xServer; // outlives the application
+    if (const QByteArray size = qgetenv("WMSXQ_TEST_SCREEN"); !size.isEmpty()) {
+        xServer.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                                               QStringLiteral("0"), QString::fromLatin1(size + "x24"),
+                                               QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+        if (!xServer.waitForReadyRead(20000)) {
+            std::fprintf(stderr, "Xvfb did not start\n");
+            return 1;
+        }
+        qputenv("DISPLAY", ":" + xServer.readLine().trimmed());
+        qputenv("QT_QPA_PLATFORM", "xcb");
+    }
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     TestServices recording;

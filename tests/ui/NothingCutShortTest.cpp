@@ -72,8 +72,20 @@ Shown shownText(QWidget *w)
         return Shown{text, fm.size(Qt::TextShowMnemonic, text).width(), room};
     };
     QStyle *style = w->style();
-    if (auto *label = qobject_cast<QLabel *>(w))
-        return shown(label->text(), label->contentsRect().width() - 2 * label->margin() - std::max(0, label->indent()));
+    if (auto *label = qobject_cast<QLabel *>(w)) {
+        // A text that changes while the program runs may wrap into the
+        // label's height, or at the least be whole in its tooltip.
+        const int room = label->contentsRect().width() - 2 * label->margin() - std::max(0, label->indent());
+        if (label->wordWrap() && label->heightForWidth(label->width()) <= label->height()) {
+            int widestWord = 0;
+            for (const QString &word : label->text().split(QLatin1Char(' ')))
+                widestWord = std::max(widestWord, fm.horizontalAdvance(word));
+            return Shown{label->text(), widestWord, room};
+        }
+        if (!label->toolTip().isEmpty() && label->toolTip() == label->text())
+            return {};
+        return shown(label->text(), room);
+    }
     if (auto *radio = qobject_cast<QRadioButton *>(w)) {
         const QStyleOptionButton option = buttonOption(radio);
         return shown(radio->text(), style->subElementRect(QStyle::SE_RadioButtonContents, &option, radio).width());

@@ -1,0 +1,166 @@
+#include "ui/WindowPlaces.h"
+
+#include "ui/Handlers.h"
+
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QScreen>
+#include <QSettings>
+#include <QTableView>
+#include <QWidget>
+
+namespace wms {
+
+namespace {
+
+QScreen *screenOf(const QWidget *widget)
+{
+    QScreen *screen = widget ? widget->screen() : nullptr;
+    return screen ? screen : QGuiApplication::primaryScreen();
+}
+
+// The frame a window manager puts around a window, as it put it around a
+// window already shown; none before any is.
+QMargins frameOf(const QWidget *shown)
+{
+    if (!shown || !shown->isVisible())
+        return {};
+    const QRect frame = shown->frameGeometry(), inner = shown->geometry();
+    return {inner.left() - frame.left(), inner.top() - frame.top(), frame.right() - inner.right(),
+            frame.bottom() - inner.bottom()};
+}
+
+// The rectangle moved (not resized) to lie inside the area, as far as it can.
+QRect inside(QRect rect, const QRect &area)
+{
+    rect.moveLeft(std::max(area.left(), std::min(rect.left(), area.right() + 1 - rect.width())));
+    rect.moveTop(std::max(area.top(), std::min(rect.top(), area.bottom() + 1 - rect.height())));
+    return rect;
+}
+
+// A window's frame at the top left point, with its client size.
+void setFrame(QWidget *window, const QRect &frame, const QMargins &margins)
+{
+    window->resize(frame.size().shrunkBy(margins));
+    window->move(frame.topLeft());
+}
+
+QString groupOf(const QWidget *window) { return QStringLiteral("windows/") + window->objectName(); }
+
+} // namespace
+
+void placeBeside(QWidget *window, const QWidget *opener)
+{
+    const QScreen *screen = screenOf(opener);
+    const QRect area = screen->availableGeometry();
+    const QWidget *openerWindow = opener ? opener->window() : nullptr;
+    const QMargins margins = frameOf(openerWindow);
+    QSize size = window->size().grownBy(margins).boundedTo(area.size());
+    size = size.expandedTo(window->minimumSize().grownBy(margins).boundedTo(area.size()));
+
+    // Beside the opener: along its side, moved along that side as far as
+    // the screen needs; over it only when neither side has room.
+    QRect frame;
+    if (opener && opener != openerWindow) {
+        frame = QRect(opener->mapToGlobal(QPoint(0, opener->height())), size); // under the button
+    } else if (openerWindow) {
+        const QRect by = openerWindow->frameGeometry();
+        const QRect right = inside(QRect(QPoint(by.right() + 1, by.top()), size), area);
+        const QRect below = inside(QRect(QPoint(by.left(), by.bottom() + 1), size), area);
+        frame = !right.intersects(by) ? right : !below.intersects(by) ? below : QRect(by.topLeft() + QPoint(40, 40), size);
+    } else {
+        frame = QRect(area.topLeft(), size); // where the login opens too
+    }
+    setFrame(window, inside(frame, area), margins);
+}
+
+WindowPlaces::WindowPlaces(QString settingsFile, QObject *parent) : QObject(parent), file_(std::move(settingsFile)) {}
+
+WindowPlaces::~WindowPlaces()
+{
+    for (const Kept &kept : windows_)
+        if (kept.window && kept.window->isVisible())
+            save(kept);
+}
+
+void WindowPlaces::keep(QWidget *window, const QWidget *opener) { follow(window, opener, true); }
+
+void WindowPlaces::keepSize(QWidget *window) { follow(window, nullptr, false); }
+
+void WindowPlaces::follow(QWidget *window, const QWidget *opener, bool place)
+{
+    windows_.push_back({window, opener, place, false});
+    window->installEventFilter(this);
+}
+
+bool WindowPlaces::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Show || event->type() == QEvent::Hide)
+        for (Kept &kept : windows_)
+            if (kept.window == watched) {
+                if (event->type() == QEvent::Hide)
+                    save(kept);
+                else if (!std::exchange(kept.shown, true))
+                    restore(kept); // the show event comes before the window is mapped
+            }
+    return QObject::eventFilter(watched, event);
+}
+
+void WindowPlaces::restore(Kept &kept)
+{
+    QWidget *window = kept.window;
+    const QWidget *opener = kept.opener ? kept.opener->window() : nullptr;
+    if (file_.isEmpty()) {
+        if (kept.place)
+            placeBeside(window, opener);
+        return;
+    }
+    const QSettings ini(file_, QSettings::IniFormat);
+    const QString group = groupOf(window);
+    for (auto *grid : window->findChildren<QTableView *>()) {
+        const QStringList widths = ini.value(group + QLatin1Char('/') + grid->objectName()).toStringList();
+        if (widths.size() == grid->horizontalHeader()->count())
+            for (int c = 0; c < widths.size(); ++c)
+                if (const int width = widths[c].toInt(); width > 0)
+                    grid->setColumnWidth(c, width);
+    }
+    // A size or position kept on a larger screen, or another one, is left.
+    const QMargins margins = frameOf(opener);
+    const QSize size = ini.value(group + QStringLiteral("/size")).toSize();
+    const QRect area = screenOf(opener ? opener : window)->availableGeometry();
+    if (size.isValid() && size.expandedTo(window->minimumSize()) == size
+        && size.grownBy(margins).boundedTo(area.size()) == size.grownBy(margins))
+        window->resize(size);
+    if (!kept.place)
+        return;
+    const QRect frame(ini.value(group + QStringLiteral("/position")).toPoint(), window->size().grownBy(margins));
+    const QScreen *screen = QGuiApplication::screenAt(frame.center());
+    if (ini.contains(group + QStringLiteral("/position")) && screen && screen->availableGeometry().contains(frame))
+        window->move(frame.topLeft());
+    else
+        placeBeside(window, opener);
+}
+
+void WindowPlaces::save(const Kept &kept)
+{
+    if (file_.isEmpty() || !kept.window)
+        return;
+    const QWidget *window = kept.window;
+    QSettings ini(file_, QSettings::IniFormat);
+    const QString group = groupOf(window);
+    ini.setValue(group + QStringLiteral("/size"), window->size());
+    if (kept.place)
+        ini.setValue(group + QStringLiteral("/position"), window->pos());
+    for (const auto *grid : window->findChildren<QTableView *>()) {
+        QStringList widths;
+        for (int c = 0; c < grid->horizontalHeader()->count(); ++c)
+            widths << QString::number(grid->isColumnHidden(c) ? 0 : grid->columnWidth(c));
+        ini.setValue(group + QLatin1Char('/') + grid->objectName(), widths);
+    }
+    ini.sync();
+    // Said once: a window that cannot keep its place still works.
+    if (ini.status() != QSettings::NoError && !std::exchange(saveFailed_, true))
+        reportError(QStringLiteral("Pozitia ferestrelor nu a putut fi pastrata in %1").arg(file_));
+}
+
+} // namespace wms

@@ -1,0 +1,159 @@
+// Where the windows open, and what they keep of the store keeper's last
+// arrangement: on a desktop-sized screen (offscreen) across a restart of the
+// program, and on a small X screen of their own (small_screen_tests).
+#include "app/Program.h"
+#include "app/u_wMenuWMS.h"
+#include "documents/u_wDocumenteWMS.h"
+#include "scans/u_wVeziScanari.h"
+#include "scans/u_wWmsXqAnalizaLivrari.h"
+#include "support/TestDb.h"
+#include "support/TestProgram.h"
+#include "support/TestServices.h"
+#include "tools/u_mFilterDs.h"
+#include "tools/u_wExportDataSet.h"
+#include "ui_u_wDocumenteWMS.h"
+#include "ui_u_wMenuWMS.h"
+#include "ui_u_wWmsXqAnalizaLivrari.h"
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QScreen>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+class WindowPlacesTest : public ::testing::Test {
+protected:
+    WindowPlacesTest() { testServices().clear(); }
+
+    // The program as the store keeper starts it, its places kept in the test's settings file.
+    std::unique_ptr<Program> start()
+    {
+        wms::Settings settings = companySettings(db);
+        settings.file = folder.filePath(QStringLiteral("wWmsXQ.ini"));
+        auto program = std::make_unique<Program>(settings, testServices(), testApplicationKey());
+        actAsLoggedIn(*program, QStringLiteral("PL1"));
+        program->wMenuWMS->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(program->wMenuWMS.get()));
+        return program;
+    }
+
+    static TwDocumenteWMS &openBrowser(Program &program)
+    {
+        TwDocumenteWMS &browser = *program.wDocumenteWMS;
+        program.wMenuWMS->form().Layout1->hide(); // as after a login
+        program.wMenuWMS->form().Layout2->show();
+        QTest::mouseClick(program.wMenuWMS->form().Button1, Qt::LeftButton);
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&browser));
+        return browser;
+    }
+
+    bool clockStarted = testServices().startAt(QDateTime(QDate(2024, 5, 11), QTime(14, 30)));
+    ScratchDatabase db{testFile(QStringLiteral("documents/listing_rules.sql"))};
+    QTemporaryDir folder;
+};
+
+// The screen's available area holds the whole window, its frame included.
+::testing::AssertionResult onTheScreen(const QWidget *window)
+{
+    const QRect area = window->screen()->availableGeometry();
+    if (area.contains(window->frameGeometry()))
+        return ::testing::AssertionSuccess();
+    const QRect f = window->frameGeometry();
+    return ::testing::AssertionFailure() << window->objectName().toStdString() << " at " << f.x() << "," << f.y() << " "
+                                         << f.width() << "x" << f.height() << " outside " << area.width() << "x"
+                                         << area.height();
+}
+
+} // namespace
+
+// Sizes, positions and column widths come back at the next start: of a
+// window closed before the end as of one still shown when the program ended.
+TEST_F(WindowPlacesTest, SizesPositionsAndColumnWidthsComeBackAfterARestart)
+{
+    QSize browserSize, analysisSize;
+    QPoint browserAt;
+    {
+        const auto program = start();
+        TwDocumenteWMS &browser = openBrowser(*program);
+        browser.resize(700, 520);
+        browser.move(150, 90);
+        browser.form().Grid1->setColumnWidth(7, 222);
+        browserSize = browser.size();
+        browserAt = browser.pos();
+
+        QTest::mouseClick(browser.form().ButtonAnalizaLivrari, Qt::LeftButton);
+        TwWmsXqAnalizaLivrari &analysis = *program->wWmsXqAnalizaLivrari;
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&analysis));
+        analysis.resize(analysis.width() - 100, analysis.height() + 40);
+        analysisSize = analysis.size();
+        analysis.close();
+    } // the browser is still shown when the program ends
+    const auto program = start();
+    TwDocumenteWMS &browser = openBrowser(*program);
+    EXPECT_EQ(browser.size(), browserSize);
+    EXPECT_EQ(browser.pos(), browserAt);
+    EXPECT_EQ(browser.form().Grid1->columnWidth(7), 222);
+    EXPECT_EQ(browser.form().Grid1->columnWidth(6), 90) << "a width nobody changed stays as designed";
+
+    QTest::mouseClick(browser.form().ButtonAnalizaLivrari, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(program->wWmsXqAnalizaLivrari.get()));
+    EXPECT_EQ(program->wWmsXqAnalizaLivrari->size(), analysisSize);
+    EXPECT_TRUE(testServices().errors.isEmpty()) << testServices().errors.join(QLatin1Char('|')).toStdString();
+}
+
+// A place kept on another, larger screen is left: the window opens at its
+// first-run size beside the menu.
+TEST_F(WindowPlacesTest, APlaceThatDoesNotFitTheScreenIsLeft)
+{
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    {
+        QSettings ini(folder.filePath(QStringLiteral("wWmsXQ.ini")), QSettings::IniFormat);
+        ini.setValue(QStringLiteral("windows/wDocumenteWMS/size"), QSize(area.width() + 300, 700));
+        ini.setValue(QStringLiteral("windows/wDocumenteWMS/position"), area.bottomRight() + QPoint(50, 50));
+    }
+    const auto program = start();
+    TwDocumenteWMS &browser = openBrowser(*program);
+    EXPECT_EQ(browser.size(), QSize(912, 704));
+    EXPECT_TRUE(onTheScreen(&browser));
+    EXPECT_FALSE(browser.frameGeometry().intersects(program->wMenuWMS->frameGeometry())) << "beside the menu";
+}
+
+// On a 1024 x 768 screen every window opens inside it, near what opened it.
+TEST_F(WindowPlacesTest, OnASmallScreenEveryWindowOpensInsideIt)
+{
+    if (QGuiApplication::primaryScreen()->size() != QSize(1024, 768))
+        GTEST_SKIP() << "runs on its own 1024 x 768 X screen (small_screen_tests)";
+    const auto program = start();
+    EXPECT_TRUE(onTheScreen(program->wMenuWMS.get()));
+    TwDocumenteWMS &browser = openBrowser(*program);
+    EXPECT_TRUE(onTheScreen(&browser));
+    browser.form().DateEdit1->setDate(QDate(2024, 5, 8));
+    QTest::mouseClick(browser.form().Button1, Qt::LeftButton);
+
+    const auto opened = [](QWidget *window) {
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(window)) << window->objectName().toStdString();
+        return window;
+    };
+    QTest::mouseClick(browser.form().ButtonFilter, Qt::LeftButton);
+    QWidget *filter = opened(program->mFilterDs.get());
+    EXPECT_TRUE(onTheScreen(filter));
+    const QPoint under = browser.form().ButtonFilter->mapToGlobal(QPoint(0, browser.form().ButtonFilter->height()));
+    EXPECT_LT((filter->frameGeometry().topLeft() - under).manhattanLength(), 40) << "under the Filter button";
+    filter->hide();
+
+    QTest::mouseClick(browser.form().ButtonVeziScanari, Qt::LeftButton);
+    EXPECT_TRUE(onTheScreen(opened(program->wVeziScanari.get())));
+    program->wVeziScanari->reject();
+
+    QTest::mouseClick(browser.form().ButtonAnalizaLivrari, Qt::LeftButton);
+    TwWmsXqAnalizaLivrari &analysis = *program->wWmsXqAnalizaLivrari;
+    EXPECT_TRUE(onTheScreen(opened(&analysis)));
+    QTest::mouseClick(analysis.form().Button1, Qt::LeftButton);
+    QTest::mouseClick(analysis.form().ButtonExport, Qt::LeftButton);
+    EXPECT_TRUE(onTheScreen(opened(program->wExportDataSet.get())));
+    EXPECT_TRUE(testServices().errors.isEmpty()) << testServices().errors.join(QLatin1Char('|')).toStdString();
+}
