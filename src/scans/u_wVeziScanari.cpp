@@ -10,6 +10,7 @@
 #include "tools/u_wExportDataSet.h"
 #include "ui/FitToTexts.h"
 #include "ui/Handlers.h"
+#include "ui/Keyboard.h"
 #include "ui_u_wVeziScanari.h"
 
 #include <QHideEvent>
@@ -101,6 +102,9 @@ TwVeziScanari::TwVeziScanari(TdmCon &dmCon, Services &, const Settings &settings
         placeStatusLines();
     };
     placeStatusLines();
+    // Esc closes the window, as a dialog's does; these go to the grid in use.
+    shortcutPresses(QKeySequence(Qt::Key_F5), {{ui->Grid3, ui->Button1}, {ui->Grid2, ui->Button2}});
+    shortcutPresses(QKeySequence(Qt::CTRL | Qt::Key_F), {{ui->Grid3, ui->ButtonFilter}, {ui->Grid2, ui->ButtonFilterScan}});
 }
 
 TwVeziScanari::~TwVeziScanari() = default;
@@ -342,5 +346,5 @@ void TwVeziScanari::ButtonFilterScanClick()
 
 void TwVeziScanari::ButtonExportScanClick()
 {
-    wExportDataSet_->showFor(this, &dsDocPozMarfaTM, QStringLiteral("ExportScanari"));
+    wExportDataSet_->showFor(ui->ButtonExportScan, &dsDocPozMarfaTM, QStringLiteral("ExportScanari"));
 }

@@ -5,6 +5,7 @@
 #include "scans/u_wWmsXqAnalizaLivrari.h"
 #include "tools/u_mFilterDs.h"
 #include "tools/u_wExportDataSet.h"
+#include "ui_u_wVeziScanari.h"
 #include "ui_u_wWmsXqAnalizaLivrari.h"
 
 #include <QApplication>
@@ -144,6 +145,14 @@ TEST_F(RealKeysTest, ShortcutsAndEsc)
     EXPECT_EQ(testServices().openedFiles.value(0), QStringLiteral("rap_gestionar.html"));
 
     QTest::mouseClick(form.ButtonVeziScanari, Qt::LeftButton);
+    ASSERT_TRUE(activeSoon(&scans));
+    scans.form().Grid2->setFocus(); // the scans: their own filter
+    key("ctrl+f");
+    ASSERT_TRUE(activeSoon(&filter)) << "Ctrl+F in the viewer";
+    EXPECT_EQ(filter.windowTitle(), QStringLiteral("Filtru - Scanari articole"));
+    key("Escape");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return filter.isHidden(); }));
+    scans.activateWindow();
     ASSERT_TRUE(activeSoon(&scans));
     key("Escape");
     EXPECT_TRUE(QTest::qWaitFor([&] { return scans.isHidden(); })) << "Esc on the viewer";
