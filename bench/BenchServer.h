@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/PgConnection.h"
+#include "data/Connection.h"
 
 // The server that scripts/bench starts (WMSXQ_TEST_PORT, WMSXQ_TEST_PASSFILE);
 // by default the large company it loaded (WMSXQ_BENCH_DB).

@@ -157,7 +157,7 @@ int main(int argc, char **argv)
             rewrite.push_back(docListMs(QString::fromUtf8(documentListSql)));
         for (int round = 0; round < 3; ++round)
             given.push_back(docListMs(QString::fromUtf8(givenDocumentListSql)));
-        TwVeziScanari viewer(dm, services, settings);
+        TwVeziScanari viewer(dm, settings);
         const PgResultHandle someDoc = dm.conTez.exec(QStringLiteral(
             "select data_doc::text, tip_doc, nr_doc from doc where data_doc = current_date - 1 and tip_doc = 'AVZ_C' limit 1"));
         const std::vector<PgParam> key{pgParam(FieldKind::Date, QDate::fromString(QString::fromUtf8(PQgetvalue(someDoc.get(), 0, 0)), Qt::ISODate)),

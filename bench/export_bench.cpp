@@ -5,10 +5,8 @@
 // and the xlsx time beside the CSV time. The rows are made in memory: no
 // server is needed.
 #include "EventLoopGap.h"
-#include "config/Settings.h"
 #include "data/DataSet.h"
 #include "data/export/Export.h"
-#include "login/u_dmCon.h"
 #include "tools/u_wExportDataSet.h"
 #include "ui/JobWait.h"
 #include "ui/Services.h"
@@ -127,10 +125,7 @@ int main(int argc, char **argv)
 
     QTemporaryDir dir;
     BenchServices services;
-    // Not connected to anything: the export window only needs it to exist.
-    const Settings settings = Settings::load(QStringLiteral("/nonexistent/wWmsXQ.ini"));
-    TdmCon dm(settings, QStringLiteral("wWmsXQ"));
-    TwExportDataSet window(dm, services);
+    TwExportDataSet window(services);
     window.showFor(nullptr, &rows, QStringLiteral("bench"));
     const auto exportThroughWindow = [&](QRadioButton *format, const QString &name) {
         services.path = dir.filePath(name);

@@ -5,7 +5,7 @@
 #include "documents/u_wDocumenteWMS.h"
 #include "login/u_dmCon.h"
 #include "login/u_mLogin.h"
-#include "login/u_mProc.h"
+#include "sound/u_mProc.h"
 #include "scans/u_wVeziScanari.h"
 #include "scans/u_wWmsXqAnalizaLivrari.h"
 #include "tools/u_mFilterDs.h"
@@ -27,12 +27,12 @@ Program::Program(const wms::Settings &settings, wms::Services &services, const Q
     wMenuWMS = create<TwMenuWMS>(*this);
     mLogin = create<TmLogin>(*dmCon, services, settings.soundBaseUrl, applicationKey);
     wDocumenteWMS = create<TwDocumenteWMS>(*dmCon, services);
-    mProc = create<TmProc>(*dmCon, services);
-    mProcList = create<TmProcList>(*dmCon, services, settings.report);
+    mProc = create<TmProc>(services);
+    mProcList = create<TmProcList>(*dmCon, settings.report);
     wWmsXqAnalizaLivrari = create<TwWmsXqAnalizaLivrari>(*dmCon, services);
-    wExportDataSet = create<TwExportDataSet>(*dmCon, services);
-    mFilterDs = create<TmFilterDs>(*dmCon, services);
-    wVeziScanari = create<TwVeziScanari>(*dmCon, services, settings);
+    wExportDataSet = create<TwExportDataSet>(services);
+    mFilterDs = create<TmFilterDs>();
+    wVeziScanari = create<TwVeziScanari>(*dmCon, settings);
     wDocumenteWMS->setPeers(*mProcList, *mFilterDs, *wVeziScanari, *wWmsXqAnalizaLivrari);
     wWmsXqAnalizaLivrari->setPeers(*mFilterDs, *wExportDataSet);
     wVeziScanari->setPeers(*mFilterDs, *wExportDataSet, *mProc);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/PgConnection.h"
+#include "data/Connection.h"
 
 #include <QObject>
 #include <atomic>

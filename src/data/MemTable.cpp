@@ -1,5 +1,6 @@
 #include "data/MemTable.h"
 
+#include "data/DateCodec.h"
 #include "data/Error.h"
 #include "data/WholeFile.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/Field.h"
+#include "data/FieldDef.h"
 
 #include <QString>
 

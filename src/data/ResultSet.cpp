@@ -1,5 +1,6 @@
 #include "data/ResultSet.h"
 
+#include "data/DateCodec.h"
 #include "data/Error.h"
 #include "data/PgTypes.h"
 

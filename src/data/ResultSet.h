@@ -3,7 +3,7 @@
 #include "data/DataSet.h"
 #include "data/Error.h"
 #include "data/Job.h"
-#include "data/PgConnection.h"
+#include "data/Connection.h"
 #include "data/SqlParams.h"
 
 #include <QPointer>

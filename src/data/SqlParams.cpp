@@ -1,5 +1,6 @@
 #include "data/SqlParams.h"
 
+#include "data/DateCodec.h"
 #include "data/Error.h"
 #include "data/PgTypes.h"
 

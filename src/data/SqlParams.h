@@ -1,7 +1,7 @@
 #pragma once
 
-#include "data/Field.h"
-#include "data/PgConnection.h"
+#include "data/FieldDef.h"
+#include "data/Connection.h"
 #include "data/Table.h"
 
 #include <QString>

@@ -1,5 +1,7 @@
 #include "data/TextForms.h"
 
+#include "data/DateCodec.h"
+
 #include <QRegularExpression>
 
 namespace wms {

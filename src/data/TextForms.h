@@ -2,6 +2,8 @@
 
 #include "data/Table.h"
 
+#include <QDate>
+#include <QDateTime>
 #include <QLocale>
 #include <QString>
 

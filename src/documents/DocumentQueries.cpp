@@ -153,4 +153,6 @@ FieldDefs pickingListFields()
                        textField("cod_art", 20, false, true), field("locatie_agg", FieldKind::LongText, false, true)};
 }
 
+const KeyParamNames pickingListKey{QStringLiteral("pDataDoc"), QStringLiteral("pTipDoc"), QStringLiteral("pNrDoc")};
+
 } // namespace wms

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "data/Field.h"
+#include "data/FieldDef.h"
+#include "rules/DocumentKey.h"
 
 // The document browser's and the picking list's queries, with the fields
 // their result sets declare.
@@ -18,5 +19,6 @@ FieldDefs documentLinesFields();
 // locations, by its key (:pDataDoc, :pTipDoc, :pNrDoc).
 extern const char *const pickingListSql;
 FieldDefs pickingListFields();
+extern const KeyParamNames pickingListKey;
 
 } // namespace wms

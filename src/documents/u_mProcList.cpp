@@ -10,7 +10,7 @@ using namespace wms;
 
 const QString TmProcList::pageFileName = QStringLiteral("rap_gestionar.html");
 
-TmProcList::TmProcList(TdmCon &dmCon, Services &, const ReportSettings &layout, QWidget *parent)
+TmProcList::TmProcList(TdmCon &dmCon, const ReportSettings &layout, QWidget *parent)
     : QWidget(parent),
       dsPrintDoc(&dmCon.conTez, QString::fromUtf8(pickingListSql), pickingListFields()),
       ui(std::make_unique<Ui::TmProcList>()),
@@ -27,9 +27,7 @@ TmProcList::~TmProcList() = default;
 
 bool TmProcList::printDocWMS_HTML(const QDate &pDataDoc, const QString &pTipDoc, const QString &pNrDoc)
 {
-    dsPrintDoc.setParam(QStringLiteral("pDataDoc"), pDataDoc);
-    dsPrintDoc.setParam(QStringLiteral("pTipDoc"), pTipDoc);
-    dsPrintDoc.setParam(QStringLiteral("pNrDoc"), pNrDoc);
+    setKeyParams(dsPrintDoc, {pDataDoc, pTipDoc, pNrDoc}, pickingListKey);
     if (dsPrintDoc.isOpen())
         dsPrintDoc.refresh();
     else

@@ -11,9 +11,6 @@
 #include <memory>
 
 class TdmCon;
-namespace wms {
-class Services;
-}
 namespace Ui {
 class TmProcList;
 }
@@ -24,7 +21,7 @@ class TmProcList : public QWidget {
 public:
     static const QString pageFileName; // in the working folder
 
-    TmProcList(TdmCon &dmCon, wms::Services &services, const wms::ReportSettings &layout,
+    TmProcList(TdmCon &dmCon, const wms::ReportSettings &layout,
                QWidget *parent = nullptr);
     ~TmProcList() override;
 

@@ -19,6 +19,8 @@ using namespace wms;
 
 namespace {
 
+constexpr int listingDateColumn = 10; // data_listare in Grid1
+
 void setUpGrid(QTableView *grid)
 {
     grid->horizontalHeader()->setSectionsClickable(true);
@@ -143,7 +145,7 @@ void TwDocumenteWMS::Button2Click()
         services_.showMessage(this, QStringLiteral("Documentul nu are pozitii stocabile."));
         return;
     }
-    services_.openFile(QStringLiteral("rap_gestionar.html"));
+    services_.openFile(TmProcList::pageFileName);
 }
 
 // The document stays current after the post, even when the filter no longer
@@ -163,6 +165,9 @@ void TwDocumenteWMS::postListingDate(const QVariant &value)
                         e.kind(), e.sqlState());
         throw Error(e.message(), e.kind(), e.sqlState());
     }
+    // The stamp shows where it landed, however narrow the window.
+    QTableView *grid = LinkGridToDataSourceBindSourceDB1->grid();
+    grid->scrollTo(grid->model()->index(dsDoc.recNo(), listingDateColumn));
 }
 
 void TwDocumenteWMS::Button3Click()

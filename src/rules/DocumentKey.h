@@ -1,11 +1,13 @@
 #pragma once
 
-#include "data/Field.h"
+#include "data/FieldDef.h"
 
 #include <QDate>
 #include <QStringList>
 
 namespace wms {
+
+class ResultSet;
 
 // What identifies a warehouse document, in every table and query.
 struct DocumentKey {
@@ -27,6 +29,17 @@ inline FieldDefs documentKeyFields(bool required = true, bool readOnly = false)
             textField(QStringLiteral("tip_doc"), 7, required, readOnly),
             textField(QStringLiteral("nr_doc"), 15, required, readOnly)};
 }
+
+// How a statement names its parameters for the key's three parts; the given
+// statements spell them differently, so each query says its own.
+struct KeyParamNames {
+    QString data_doc;
+    QString tip_doc;
+    QString nr_doc;
+};
+
+// Puts the key into a statement's parameters; a day not given goes as null.
+void setKeyParams(ResultSet &statement, const DocumentKey &key, const KeyParamNames &names);
 
 // Field lists put together: the key's and the rest.
 inline FieldDefs operator+(FieldDefs first, const FieldDefs &then)

@@ -107,4 +107,7 @@ FieldDefs deliveryAnalysisFields()
                        field("stoc_intrare", FieldKind::Boolean, true, true), field("stoc_iesire", FieldKind::Boolean, true, true)};
 }
 
+const KeyParamNames articleCoverageKey{QStringLiteral("pdatadoc"), QStringLiteral("ptipdoc"), QStringLiteral("pnrdoc")};
+const KeyParamNames documentScansKey{QStringLiteral("pdata_doc"), QStringLiteral("ptip_doc"), QStringLiteral("pnr_doc")};
+
 } // namespace wms

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "data/Field.h"
+#include "data/FieldDef.h"
+#include "rules/DocumentKey.h"
 
 // The scan viewer's and the delivery analysis' queries, with the fields
 // their result sets declare.
@@ -10,6 +11,7 @@ namespace wms {
 // scanned, by its key (:pdatadoc, :ptipdoc, :pnrdoc).
 extern const char *const articleCoverageSql;
 FieldDefs articleCoverageFields();
+extern const KeyParamNames articleCoverageKey;
 
 // The articles of a document's lines that are not stock-keeping (services,
 // transport), which nobody scans; by the same key as articleCoverageSql.
@@ -20,6 +22,7 @@ FieldDefs serviceLinesFields();
 // (:pdata_doc, :ptip_doc, :pnr_doc).
 extern const char *const documentScansSql;
 FieldDefs documentScansFields();
+extern const KeyParamNames documentScansKey;
 
 // Whether a document's scans changed, by the same key as documentScansSql:
 // how many, the latest moment (a scan that replaced another) and their sum

@@ -36,9 +36,7 @@ void ScanWatch::settle(const DocumentKey &document, bool probeNow)
 {
     stop();
     seen_.reset();
-    probe_.setParam(QStringLiteral("pdata_doc"), document.data_doc.isValid() ? QVariant(document.data_doc) : QVariant());
-    probe_.setParam(QStringLiteral("ptip_doc"), document.tip_doc);
-    probe_.setParam(QStringLiteral("pnr_doc"), document.nr_doc);
+    setKeyParams(probe_, document, documentScansKey);
     if (!probeNow)
         return;
     probe_.close();

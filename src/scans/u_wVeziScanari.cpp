@@ -2,7 +2,7 @@
 
 #include "data/TextForms.h"
 #include "login/u_dmCon.h"
-#include "login/u_mProc.h"
+#include "sound/u_mProc.h"
 #include "rules/DocumentTypes.h"
 #include "rules/ScanCoverage.h"
 #include "scans/ScanQueries.h"
@@ -30,7 +30,7 @@ const QStringList scanKey{QStringLiteral("id_tranz"), QStringLiteral("articol")}
 
 } // namespace
 
-TwVeziScanari::TwVeziScanari(TdmCon &dmCon, Services &, const Settings &settings, QWidget *parent)
+TwVeziScanari::TwVeziScanari(TdmCon &dmCon, const Settings &settings, QWidget *parent)
     : QDialog(parent),
       dsScanareStocDoc(&dmCon.conTez, QString::fromUtf8(articleCoverageSql), articleCoverageFields()),
       dsDocPozMarfaTM(&dmCon.conTez, QString::fromUtf8(documentScansSql), documentScansFields()),
@@ -167,18 +167,14 @@ void TwVeziScanari::FormShow()
     // Both lists let go of the previous document before either is read, so
     // that a read that fails or is cancelled leaves them empty: never showing,
     // refreshing or exporting another document's rows under this key.
-    const QVariant day = pDataDoc.isValid() ? QVariant(pDataDoc) : QVariant();
+    const DocumentKey key{pDataDoc, pTipDoc, pNrDoc};
     dsScanareStocDoc.close();
-    dsScanareStocDoc.setParam(QStringLiteral("pdatadoc"), day);
-    dsScanareStocDoc.setParam(QStringLiteral("ptipdoc"), pTipDoc);
-    dsScanareStocDoc.setParam(QStringLiteral("pnrdoc"), pNrDoc);
+    setKeyParams(dsScanareStocDoc, key, articleCoverageKey);
     dsDocPozMarfaTM.close();
-    dsDocPozMarfaTM.setParam(QStringLiteral("pdata_doc"), day);
-    dsDocPozMarfaTM.setParam(QStringLiteral("ptip_doc"), pTipDoc);
-    dsDocPozMarfaTM.setParam(QStringLiteral("pnr_doc"), pNrDoc);
+    setKeyParams(dsDocPozMarfaTM, key, documentScansKey);
     dsServiceLines.close();
     ui->LabelAcoperire->hide(); // until this document's articles are in
-    watch_.settle({pDataDoc, pTipDoc, pNrDoc}, ui->CheckBoxUrmareste->isChecked());
+    watch_.settle(key, ui->CheckBoxUrmareste->isChecked());
 
     dsScanareStocDoc.open();
     dsDocPozMarfaTM.open();
@@ -189,8 +185,7 @@ void TwVeziScanari::FormShow()
         LinkGridToDataSourceBindSourceDB12->showColumn(1);
         // With the key the articles were read for; a blind count shows no
         // coverage, so it needs none of this.
-        for (const char *name : {"pdatadoc", "ptipdoc", "pnrdoc"})
-            dsServiceLines.setParam(QLatin1String(name), dsScanareStocDoc.param(QLatin1String(name)));
+        setKeyParams(dsServiceLines, key, articleCoverageKey);
         dsServiceLines.open();
     }
     showCoverage();

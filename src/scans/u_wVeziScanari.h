@@ -14,9 +14,6 @@ class TdmCon;
 class TmFilterDs;
 class TmProc;
 class TwExportDataSet;
-namespace wms {
-class Services;
-}
 namespace Ui {
 class TwVeziScanari;
 }
@@ -27,7 +24,7 @@ class TwVeziScanari;
 class TwVeziScanari : public QDialog {
     Q_OBJECT
 public:
-    TwVeziScanari(TdmCon &dmCon, wms::Services &services, const wms::Settings &settings, QWidget *parent = nullptr);
+    TwVeziScanari(TdmCon &dmCon, const wms::Settings &settings, QWidget *parent = nullptr);
     ~TwVeziScanari() override;
 
     void setPeers(TmFilterDs &filter, TwExportDataSet &exporter, TmProc &sounds);

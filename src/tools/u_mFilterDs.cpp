@@ -27,7 +27,7 @@ void showWhole(QLabel *label, const QString &text)
 
 } // namespace
 
-TmFilterDs::TmFilterDs(TdmCon &, Services &, QWidget *parent)
+TmFilterDs::TmFilterDs(QWidget *parent)
     : QWidget(parent),
       FDMemTable1({textField("lant", 1000), textField("edit_filter", 1000), field("index_camp", FieldKind::Integer),
                    textField("filtru", 1000)}),

@@ -9,10 +9,8 @@
 #include <QWidget>
 #include <memory>
 
-class TdmCon;
 namespace wms {
 class GridLink;
-class Services;
 }
 namespace Ui {
 class TmFilterDs;
@@ -26,7 +24,7 @@ class TmFilterDs : public QWidget {
 public:
     static const QString noFilterText;
 
-    TmFilterDs(TdmCon &dmCon, wms::Services &services, QWidget *parent = nullptr);
+    explicit TmFilterDs(QWidget *parent = nullptr);
     ~TmFilterDs() override;
 
     // The calling convention in one step: caption, the three fields, then

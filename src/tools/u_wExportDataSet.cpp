@@ -16,7 +16,7 @@
 
 using namespace wms;
 
-TwExportDataSet::TwExportDataSet(TdmCon &, Services &services, QWidget *parent)
+TwExportDataSet::TwExportDataSet(Services &services, QWidget *parent)
     : QWidget(parent), ui(std::make_unique<Ui::TwExportDataSet>()), services_(services)
 {
     ui->setupUi(this);

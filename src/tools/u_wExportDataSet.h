@@ -6,7 +6,6 @@
 #include <QWidget>
 #include <memory>
 
-class TdmCon;
 namespace wms {
 class Services;
 }
@@ -21,7 +20,7 @@ class TwExportDataSet;
 class TwExportDataSet : public QWidget {
     Q_OBJECT
 public:
-    TwExportDataSet(TdmCon &dmCon, wms::Services &services, QWidget *parent = nullptr);
+    TwExportDataSet(wms::Services &services, QWidget *parent = nullptr);
     ~TwExportDataSet() override;
 
     Ui::TwExportDataSet &form() { return *ui; }

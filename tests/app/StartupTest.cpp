@@ -3,7 +3,7 @@
 #include "documents/u_wDocumenteWMS.h"
 #include "login/u_dmCon.h"
 #include "login/u_mLogin.h"
-#include "login/u_mProc.h"
+#include "sound/u_mProc.h"
 #include "scans/u_wVeziScanari.h"
 #include "scans/u_wWmsXqAnalizaLivrari.h"
 #include "tools/u_mFilterDs.h"

@@ -13,6 +13,7 @@
 #include "ui_u_wDocumenteWMS.h"
 
 #include <QDir>
+#include <QScrollBar>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -130,10 +131,14 @@ TEST_F(DocumentBrowserTest, LinesFollowTheDocumentAndBlindCountsHideTheQuantity)
 
 TEST_F(DocumentBrowserTest, ListingDateIsStampedAndClearedInTheDatabase)
 {
+    browser.show();
     search(QDate(2024, 5, 8));
     ASSERT_TRUE(locate(QStringLiteral("A1")));
+    form.Grid1->horizontalScrollBar()->setValue(0);
     QTest::mouseClick(form.Button3, Qt::LeftButton);
     EXPECT_EQ(dbListingDate(QStringLiteral("A1")), QStringLiteral("2024-05-11 14:30:15"));
+    const QRect stamp = form.Grid1->visualRect(form.Grid1->model()->index(browser.dsDoc.recNo(), 10));
+    EXPECT_TRUE(form.Grid1->viewport()->rect().contains(stamp)) << "the stamp is in sight";
     testServices().clock = testServices().clock.addSecs(60);
     QTest::mouseClick(form.Button3, Qt::LeftButton); // already stamped: unchanged
     EXPECT_EQ(dbListingDate(QStringLiteral("A1")), QStringLiteral("2024-05-11 14:30:15"));
@@ -268,4 +273,20 @@ TEST_F(DocumentBrowserTest, TheCursorStaysOnTheDocumentThePickerChose)
               QStringLiteral("T1"));
     EXPECT_TRUE(testServices().errors.isEmpty()) << testServices().errors.join(QLatin1Char('|')).toStdString();
     filter.hide();
+}
+
+// Who is logged in, where, and how many documents the list shows.
+TEST_F(DocumentBrowserTest, TheStatusLineSaysWhoWhereAndHowManyDocuments)
+{
+    browser.show();
+    EXPECT_EQ(form.LabelSesiune->text(), sessionLine(program.dmCon->session()));
+    EXPECT_TRUE(form.LabelSesiune->text().endsWith(QLatin1String("punct de lucru PL1"))) << form.LabelSesiune->text().toStdString();
+    EXPECT_EQ(form.LabelRanduri->text(), QString()) << "nothing searched yet";
+    search(QDate(2024, 5, 8));
+    const int all = browser.dsDoc.recordCount();
+    ASSERT_GT(all, 1);
+    EXPECT_EQ(form.LabelRanduri->text(), QStringLiteral("%1 documente").arg(all));
+    browser.dsDoc.setFilter(QStringLiteral("nr_doc = 'nici unul'"));
+    browser.dsDoc.setFiltered(true);
+    EXPECT_EQ(form.LabelRanduri->text(), QStringLiteral("0 din %1").arg(all)) << "a filter that matches nothing says so";
 }

@@ -58,7 +58,7 @@ protected:
         if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(ini) < 0)
             throw Error(QStringLiteral("cannot write %1").arg(path));
         file.close();
-        TmProcList laidOut(dm, testServices(), Settings::load(path).report);
+        TmProcList laidOut(dm, Settings::load(path).report);
         if (!laidOut.printDocWMS_HTML(QDate(2024, 5, 10), QStringLiteral("AVZ_C"), QString::fromUtf8(nr)))
             return {};
         return readFile(TmProcList::pageFileName);
@@ -84,7 +84,7 @@ protected:
     QTemporaryDir workDir;
     ScratchDatabase db{testFile(QStringLiteral("documents/picking_list.sql"))};
     TdmCon dm{companySettings(db), testApplicationKey()};
-    TmProcList report{dm, testServices(), ReportSettings{}};
+    TmProcList report{dm, ReportSettings{}};
 };
 
 // The cells of the page's lines, in the page's order (not the totals row).

@@ -505,7 +505,7 @@ TEST(ReadWait, ClosingTheScanViewerWithItsReadsStuckReturnsAtOnce)
     SilentServer server;
     Settings settings = server.settings;
     settings.scans.refreshSeconds = 1;
-    auto viewer = std::make_unique<TwVeziScanari>(server.dm, testServices(), settings);
+    auto viewer = std::make_unique<TwVeziScanari>(server.dm, settings);
     testServices().clear();
     viewer->showFor({QDate(2024, 5, 10), QStringLiteral("AVZ_C"), QStringLiteral("D1")});
     ASSERT_TRUE(testServices().errors.isEmpty()) << testServices().errors.join(QLatin1Char('|')).toStdString();

@@ -2,7 +2,7 @@
 #include "config/Settings.h"
 #include "login/u_dmCon.h"
 #include "login/u_mLogin.h"
-#include "login/u_mProc.h"
+#include "sound/u_mProc.h"
 #include "data/Error.h"
 #include "data/MemTable.h"
 #include "support/EventProbe.h"
@@ -289,9 +289,7 @@ TEST(SoundPlayer, PlaysFromTheStartEveryTimeAndIgnoresUnknownKinds)
     testServices().home = home.path();
     writeFile(home.filePath(QStringLiteral("beepOK.mp3")), QByteArray(1000, '\0'));
     writeFile(home.filePath(QStringLiteral("notes.txt")), "not a sound");
-    QTemporaryDir unused;
-    TdmCon dm(Settings::load(unused.filePath(QStringLiteral("none.ini"))), testApplicationKey());
-    TmProc proc(dm, testServices());
+    TmProc proc(testServices());
 
     const QUrl ok = QUrl::fromLocalFile(home.filePath(QStringLiteral("beepOK.mp3")));
     QSignalSpy sources(&proc.MediaPlayer1, &QMediaPlayer::sourceChanged);

@@ -4,7 +4,7 @@
 #include "app/Program.h"
 #include "config/Settings.h"
 #include "login/u_dmCon.h"
-#include "login/u_mProc.h"
+#include "sound/u_mProc.h"
 #include "scans/u_wVeziScanari.h"
 #include "tools/u_wExportDataSet.h"
 #include "support/EventProbe.h"
@@ -248,7 +248,7 @@ TEST_F(LiveScansTest, ADeliveryIsCompleteWithItsServiceLineAndItsArticleWithoutA
         QFont font = platformFont;
         font.setPointSizeF(font.pointSizeF() * scale);
         QApplication::setFont(font);
-        TwVeziScanari shown(*program.dmCon, testServices(), companySettings(db));
+        TwVeziScanari shown(*program.dmCon, companySettings(db));
         shown.showFor({QDate(2024, 6, 10), QStringLiteral("AVZ_C"), QStringLiteral("S1")});
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&shown));
         QStringList marks;

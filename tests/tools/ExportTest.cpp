@@ -159,7 +159,7 @@ protected:
     ScratchDatabase db;
     TdmCon dm{companySettings(db), testApplicationKey()};
     ResultSet data{&dm.conTez, QString::fromUtf8(trickySql)};
-    TwExportDataSet exporter{dm, testServices()};
+    TwExportDataSet exporter{testServices()};
 };
 
 } // namespace

@@ -75,7 +75,7 @@ protected:
                                               "date '2024-01-01' + i % 365 as data_doc "
                                               "from generate_series(1, 300000) i")};
     ResultSet few{&dm.conTez, QStringLiteral("select * from (values (1, 'a'), (2, 'b'), (3, 'c')) as v(id, cod)")};
-    TwExportDataSet exporter{dm, testServices()};
+    TwExportDataSet exporter{testServices()};
 };
 
 } // namespace

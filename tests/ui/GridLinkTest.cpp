@@ -205,3 +205,39 @@ TEST(GridSort, HeaderClicksSortTheRealGridAndAFreshSearchStartsFromTheQuery)
     EXPECT_EQ(grid.horizontalHeader()->sortIndicatorSection(), -1);
     QLocale::setDefault(before);
 }
+
+// The count a status line shows: all rows, or those a filter passes of all,
+// in Romanian digit groups; nothing while the rows are not read.
+TEST(GridRowCount, SaysHowManyRowsTheGridShows)
+{
+    MemTable table{{textField("nr_doc", 20)}};
+    QTableView grid;
+    GridLink link{&grid, &table, {{"nr_doc"}}};
+    int told = 0;
+    QObject::connect(&link, &GridLink::rowsShownChanged, [&] { ++told; });
+    const auto count = [&] { return link.rowCountText(QStringLiteral("document"), QStringLiteral("documente")); };
+    EXPECT_EQ(count(), QString());
+
+    const auto load = [&](int rows) {
+        QString json = QStringLiteral(R"({"fields":[{"name":"nr_doc","kind":"text"}],"rows":[)");
+        for (int r = 0; r < rows; ++r)
+            json += QStringLiteral(R"(%1{"nr_doc":"%2"})").arg(r ? QStringLiteral(",") : QString()).arg(r);
+        table.fromJson((json + QStringLiteral("]}")).toUtf8());
+    };
+    struct Case {
+        int rows;
+        const char *filter;
+        const char *text;
+    };
+    for (const Case &c : {Case{1, "", "1 document"}, Case{0, "", "0 documente"}, Case{2034, "", "2.034 documente"},
+                          Case{2034, "nr_doc like '1_'", "10 din 2.034"}, Case{2034, "nr_doc = 'x'", "0 din 2.034"},
+                          Case{2034, "", "2.034 documente"}}) {
+        SCOPED_TRACE(c.text);
+        told = 0;
+        load(c.rows);
+        table.setFilter(QString::fromUtf8(c.filter));
+        table.setFiltered(true);
+        EXPECT_EQ(count(), QString::fromUtf8(c.text));
+        EXPECT_GT(told, 0);
+    }
+}

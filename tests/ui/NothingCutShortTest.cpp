@@ -254,7 +254,12 @@ TEST_P(NothingCutShortTest, EveryWindowShowsItsTextsWhole)
          }},
         {"filter on a Boolean", [&] { return filterOn("are_scanari"); }},
         {"filter on a text", [&] { return filterOn("partener"); }},
+        {"document browser under a long filter", [&] { // its filter line: whole in its tooltip
+             filter.form().EditFilter->setText(QStringLiteral("SOCIETATEA COMERCIALA DE DISTRIBUTIE ALIMENTARA NORD"));
+             return &browser;
+         }},
         {"scan viewer", [&] {
+             filter.form().EditFilter->clear(); // all the documents again
              filter.hide();
              browser.form().Grid1->setCurrentIndex(browser.form().Grid1->model()->index(1, 0)); // AVZ_C 1, scanned
              QTest::mouseClick(browser.form().ButtonVeziScanari, Qt::LeftButton);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/DateCodec.h"
 #include "data/Table.h"
 
 #include <charconv>

@@ -1,5 +1,6 @@
 #include "data/export/Export.h"
 
+#include "data/DateCodec.h"
 #include "data/Error.h"
 #include "data/Utf8.h"
 #include "data/WholeFile.h"

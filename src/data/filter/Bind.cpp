@@ -1,5 +1,6 @@
 #include "data/filter/Bind.h"
 
+#include "data/DateCodec.h"
 #include "data/Error.h"
 #include "data/TextForms.h"
 #include "data/filter/LikePattern.h"

@@ -5,7 +5,6 @@
 #include <QWidget>
 #include <memory>
 
-class TdmCon;
 namespace wms {
 class Services;
 }
@@ -17,7 +16,7 @@ class TmProc;
 class TmProc : public QWidget {
     Q_OBJECT
 public:
-    TmProc(TdmCon &dmCon, wms::Services &services, QWidget *parent = nullptr);
+    TmProc(wms::Services &services, QWidget *parent = nullptr);
     ~TmProc() override;
 
     // Plays a file of the home folder from its beginning, without waiting

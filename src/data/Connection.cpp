@@ -1,4 +1,4 @@
-#include "data/PgConnection.h"
+#include "data/Connection.h"
 
 #include "data/Error.h"
 

@@ -1,4 +1,4 @@
-#include "login/u_mProc.h"
+#include "sound/u_mProc.h"
 
 #include "data/Error.h"
 #include "ui/Services.h"
@@ -6,7 +6,7 @@
 
 #include <QFileInfo>
 
-TmProc::TmProc(TdmCon &, wms::Services &services, QWidget *parent)
+TmProc::TmProc(wms::Services &services, QWidget *parent)
     : QWidget(parent), ui(std::make_unique<Ui::TmProc>()), services_(services)
 {
     ui->setupUi(this);

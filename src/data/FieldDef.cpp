@@ -1,4 +1,4 @@
-#include "data/Field.h"
+#include "data/FieldDef.h"
 
 namespace wms {
 
