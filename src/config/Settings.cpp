@@ -73,7 +73,7 @@ Settings Settings::load(const QString &path)
     return s;
 }
 
-void Settings::remember(const QString &key, const QVariant &value) const
+void Settings::remember(const QString &file, const QString &key, const QVariant &value)
 {
     QSettings ini(file, QSettings::IniFormat);
     ini.setValue(key, value);

@@ -39,7 +39,8 @@ struct Settings {
     // Throws Error when a setting has a value the program refuses.
     static Settings load(const QString &path = Settings::path());
     // Keeps a choice the user made in the file; throws Error when it cannot.
-    void remember(const QString &key, const QVariant &value) const;
+    void remember(const QString &key, const QVariant &value) const { remember(file, key, value); }
+    static void remember(const QString &file, const QString &key, const QVariant &value);
 };
 
 } // namespace wms

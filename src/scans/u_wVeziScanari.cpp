@@ -36,7 +36,8 @@ TwVeziScanari::TwVeziScanari(TdmCon &dmCon, const Settings &settings, QWidget *p
       dsDocPozMarfaTM(&dmCon.conTez, QString::fromUtf8(documentScansSql), documentScansFields()),
       dsServiceLines(&dmCon.conTez, QString::fromUtf8(serviceLinesSql), serviceLinesFields()),
       ui(std::make_unique<Ui::TwVeziScanari>()),
-      settings_(settings),
+      scanSettings_(settings.scans),
+      settingsFile_(settings.file),
       watch_(dsScanareStocDoc, dsDocPozMarfaTM)
 {
     ui->setupUi(this);
@@ -88,12 +89,12 @@ TwVeziScanari::TwVeziScanari(TdmCon &dmCon, const Settings &settings, QWidget *p
     connectHandler(ui->ButtonFilterScan, &QPushButton::clicked, this, &TwVeziScanari::ButtonFilterScanClick);
     connectHandler(ui->ButtonExportScan, &QPushButton::clicked, this, &TwVeziScanari::ButtonExportScanClick);
 
-    ui->CheckBoxUrmareste->setChecked(settings_.scans.follow);
+    ui->CheckBoxUrmareste->setChecked(scanSettings_.follow);
     connectHandler(ui->CheckBoxUrmareste, &QCheckBox::toggled, this, [this](bool on) {
         follow();
-        settings_.remember(QStringLiteral("scans/follow"), on);
+        Settings::remember(settingsFile_, QStringLiteral("scans/follow"), on);
     });
-    watch_.setIntervalSeconds(settings_.scans.refreshSeconds);
+    watch_.setIntervalSeconds(scanSettings_.refreshSeconds);
     watch_.onRows = [this](Table articles, Table scans) {
         runHandler([&] { takeScans(std::move(articles), std::move(scans)); });
     };

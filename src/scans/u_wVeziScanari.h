@@ -64,7 +64,8 @@ private:
     TmFilterDs *mFilterDs_ = nullptr;
     TwExportDataSet *wExportDataSet_ = nullptr;
     TmProc *mProc_ = nullptr;
-    const wms::Settings settings_;
+    const wms::ScanViewerSettings scanSettings_;
+    const QString settingsFile_; // where the choice to follow is kept
     ScanWatch watch_;
     // What the last showing or refresh found, to tell what a new scan changed.
     wms::DocumentCoverage coverage_;

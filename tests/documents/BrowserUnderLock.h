@@ -2,6 +2,7 @@
 
 #include "app/Program.h"
 #include "documents/u_wDocumenteWMS.h"
+#include "support/ProgramFixture.h"
 #include "support/TestDb.h"
 #include "support/TestProgram.h"
 #include "support/TestServices.h"
@@ -13,11 +14,11 @@
 // The document browser over the listing-rules company, with a connection of
 // the test's own that holds the browser's reads on the server with a lock for
 // as long as the test wants.
-class BrowserUnderLock : public ::testing::Test {
+class BrowserUnderLock : public ProgramFixture {
 protected:
     BrowserUnderLock()
+        : ProgramFixture(QStringLiteral("documents/listing_rules.sql"), QDateTime(QDate(2024, 5, 11), QTime(14, 30, 15)))
     {
-        actAsLoggedIn(program, QStringLiteral("PL1"));
         // Should a cancel not reach the server, the read still ends, as an error.
         db.exec(QStringLiteral("alter database %1 set lock_timeout = '10s'").arg(db.name()));
     }
@@ -49,10 +50,7 @@ protected:
             .toInt();
     }
 
-    bool clockStarted = testServices().startAt(QDateTime(QDate(2024, 5, 11), QTime(14, 30, 15)));
-    ScratchDatabase db{testFile(QStringLiteral("documents/listing_rules.sql"))};
     wms::PgConnHandle locker = db.connection().connect();
-    Program program{companySettings(db), testServices(), testApplicationKey()};
     TwDocumenteWMS &browser = *program.wDocumenteWMS;
     Ui::TwDocumenteWMS &form = browser.form();
 };

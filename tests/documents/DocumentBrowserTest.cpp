@@ -5,6 +5,7 @@
 #include "login/u_dmCon.h"
 #include "scans/u_wVeziScanari.h"
 #include "scans/u_wWmsXqAnalizaLivrari.h"
+#include "support/ProgramFixture.h"
 #include "support/TestDb.h"
 #include "support/TestProgram.h"
 #include "support/TestServices.h"
@@ -25,14 +26,13 @@ namespace {
 
 // The browser and the windows it opens, over a scratch company, logged in at
 // work point PL1 on 2024-05-11.
-class DocumentBrowserTest : public ::testing::Test {
+class DocumentBrowserTest : public ProgramFixture {
 protected:
     DocumentBrowserTest()
+        : ProgramFixture(QStringLiteral("documents/listing_rules.sql"), QDateTime(QDate(2024, 5, 11), QTime(14, 30, 15)))
     {
         QDir::setCurrent(workDir.path());
-        actAsLoggedIn(program, QStringLiteral("PL1"));
     }
-    ~DocumentBrowserTest() override { testServices().clock = {}; }
 
 
     QStringList listed()
@@ -67,10 +67,7 @@ protected:
     }
 
 
-    bool clockStarted = testServices().startAt(QDateTime(QDate(2024, 5, 11), QTime(14, 30, 15))); // before the windows exist
     QTemporaryDir workDir;
-    ScratchDatabase db{testFile(QStringLiteral("documents/listing_rules.sql"))};
-    Program program{companySettings(db), testServices(), testApplicationKey()};
     TwDocumenteWMS &browser = *program.wDocumenteWMS;
     TmFilterDs &filter = *program.mFilterDs;
     TwVeziScanari &scans = *program.wVeziScanari;

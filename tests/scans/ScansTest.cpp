@@ -3,6 +3,7 @@
 #include "login/u_dmCon.h"
 #include "scans/u_wVeziScanari.h"
 #include "scans/u_wWmsXqAnalizaLivrari.h"
+#include "support/ProgramFixture.h"
 #include "support/EventProbe.h"
 #include "support/TestDb.h"
 #include "support/TestProgram.h"
@@ -44,18 +45,13 @@ QStringList rows(const DataSet &ds, std::initializer_list<const char *> fields)
 // D1's line: Apa short, Fara cod not to be scanned, Lapte complete, Suc over, one scan of a barcode no article carries.
 const QString d1Coverage = QStringLiteral("1 din 2 articole complete; 1 peste; 1 scanare cu cod necunoscut");
 
-class ScansTest : public ::testing::Test {
+class ScansTest : public ProgramFixture {
 protected:
-    ScansTest()
+    ScansTest() : ProgramFixture(QStringLiteral("scans/scans.sql"), QDateTime(QDate(2024, 5, 17), QTime(9, 0)))
     {
         QLocale::setDefault(QLocale(QLocale::Romanian, QLocale::Romania));
-        actAsLoggedIn(program, QStringLiteral("PL1"));
     }
-    ~ScansTest() override
-    {
-        QLocale::setDefault(QLocale::system());
-        testServices().clock = {};
-    }
+    ~ScansTest() override { QLocale::setDefault(QLocale::system()); }
 
 
     void showViewer(const QDate &day, const char *tip, const char *nr)
@@ -73,9 +69,6 @@ protected:
         QTest::mouseClick(analysis.form().Button1, Qt::LeftButton);
     }
 
-    bool clockStarted = testServices().startAt(QDateTime(QDate(2024, 5, 17), QTime(9, 0))); // before the windows exist
-    ScratchDatabase db{testFile(QStringLiteral("scans/scans.sql"))};
-    Program program{companySettings(db), testServices(), testApplicationKey()};
     TwVeziScanari &viewer = *program.wVeziScanari;
     TwWmsXqAnalizaLivrari &analysis = *program.wWmsXqAnalizaLivrari;
     TmFilterDs &filter = *program.mFilterDs;

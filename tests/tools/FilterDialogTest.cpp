@@ -4,6 +4,7 @@
 #include "login/u_dmCon.h"
 #include "scans/u_wVeziScanari.h"
 #include "scans/u_wWmsXqAnalizaLivrari.h"
+#include "support/ProgramFixture.h"
 #include "support/TestDb.h"
 #include "support/TestProgram.h"
 #include "support/TestServices.h"
@@ -24,13 +25,12 @@ using namespace wms;
 namespace {
 
 // The four callers of the one filter dialog, over a scratch company.
-class FilterDialogTest : public ::testing::Test {
+class FilterDialogTest : public ProgramFixture {
 protected:
-    FilterDialogTest()
+    FilterDialogTest() : ProgramFixture(QStringLiteral("tools/filter.sql"))
     {
         testServices().clear();
         QLocale::setDefault(QLocale(QLocale::Romanian, QLocale::Romania)); // day.month.year
-        actAsLoggedIn(program, QStringLiteral("PL1"));
     }
     ~FilterDialogTest() override
     {
@@ -92,8 +92,6 @@ protected:
         return out;
     }
 
-    ScratchDatabase db{testFile(QStringLiteral("tools/filter.sql"))};
-    Program program{companySettings(db), testServices(), testApplicationKey()};
     TwDocumenteWMS &browser = *program.wDocumenteWMS;
     TwWmsXqAnalizaLivrari &analysis = *program.wWmsXqAnalizaLivrari;
     TmFilterDs &filter = *program.mFilterDs;
