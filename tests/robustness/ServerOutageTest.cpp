@@ -6,6 +6,7 @@
 #include "tools/u_mFilterDs.h"
 #include "ui_u_mFilterDs.h"
 #include "ui_u_wVeziScanari.h"
+#include "support/Readable.h"
 #include "support/EventProbe.h"
 #include "login/u_dmCon.h"
 #include "support/TestDb.h"
@@ -263,6 +264,7 @@ TEST(ServerOutage, TheScanViewerSaysTheLinkIsLostWithoutABoxAndFollowsAgainOnceB
     EXPECT_TRUE(QTest::qWaitFor([&] { return status->text().startsWith(QLatin1String("Legatura cu serverul s-a pierdut")); }, 5000))
         << status->text().toStdString();
     EXPECT_TRUE(status->text().contains(QLatin1String("se reincearca la"))) << status->text().toStdString();
+    EXPECT_EQ(unreadable(status), QString()) << "the longest line the viewer says, whole";
     EXPECT_TRUE(testServices().errors.isEmpty()) << testServices().errors.join(QLatin1Char('|')).toStdString();
 
     server.start();
