@@ -1,6 +1,7 @@
 // The user's keys and clicks as an X server delivers them (Xvfb, typed and
 // clicked with XTest through xdotool), while the document browser reads.
 #include "documents/BrowserUnderLock.h"
+#include "support/XInput.h"
 #include "support/EventProbe.h"
 #include "scans/u_wVeziScanari.h"
 #include "tools/u_mFilterDs.h"
@@ -19,11 +20,6 @@
 using namespace wms;
 
 namespace {
-
-void xdotool(const QStringList &args)
-{
-    EXPECT_EQ(QProcess::execute(QStringLiteral("xdotool"), args), 0) << args.join(QLatin1Char(' ')).toStdString();
-}
 
 xcb_atom_t atom(xcb_connection_t *c, const char *name)
 {
@@ -60,13 +56,6 @@ protected:
     }
     ~RealInputTest() override { filter.hide(); }
 
-
-    static void clickAt(QWidget *widget)
-    {
-        const QPoint at = widget->mapToGlobal(widget->rect().center());
-        xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(at.x()), QString::number(at.y()),
-                 QStringLiteral("click"), QStringLiteral("1")});
-    }
 
     // A click on the document's row, through the X server.
     void moveTo(const QString &nr)

@@ -3,6 +3,7 @@
 // progress window that a long xlsx export shows.
 #include "data/ResultSet.h"
 #include "login/u_dmCon.h"
+#include "support/XInput.h"
 #include "support/EventProbe.h"
 #include "support/TempFolder.h"
 #include "support/TestDb.h"
@@ -25,18 +26,6 @@
 using namespace wms;
 
 namespace {
-
-void xdotool(const QStringList &args)
-{
-    EXPECT_EQ(QProcess::execute(QStringLiteral("xdotool"), args), 0) << args.join(QLatin1Char(' ')).toStdString();
-}
-
-void clickAt(QWidget *widget)
-{
-    const QPoint at = widget->mapToGlobal(widget->rect().center());
-    xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(at.x()), QString::number(at.y()),
-             QStringLiteral("click"), QStringLiteral("1")});
-}
 
 QByteArray readFile(const QString &path)
 {

@@ -1,5 +1,6 @@
 // A day at the keyboard, the keys typed through the X server (Xvfb, XTest
 // through xdotool): Enter, Tab, the shortcuts, Esc and digits in dates.
+#include "support/XInput.h"
 #include "documents/BrowserUnderLock.h"
 #include "scans/u_wVeziScanari.h"
 #include "scans/u_wWmsXqAnalizaLivrari.h"
@@ -17,21 +18,9 @@ using namespace wms;
 
 namespace {
 
-void xdotool(const QStringList &args)
-{
-    EXPECT_EQ(QProcess::execute(QStringLiteral("xdotool"), args), 0) << args.join(QLatin1Char(' ')).toStdString();
-}
-
 void key(const char *keys) { xdotool({QStringLiteral("key"), QString::fromLatin1(keys)}); }
 
 void type(const char *text) { xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("30"), QString::fromLatin1(text)}); }
-
-void clickAt(QWidget *widget, QPoint at)
-{
-    at = widget->mapToGlobal(at);
-    xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(at.x()), QString::number(at.y()),
-             QStringLiteral("click"), QStringLiteral("1")});
-}
 
 void clickRow(QTableView *grid, int row)
 {
