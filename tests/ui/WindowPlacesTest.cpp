@@ -16,6 +16,7 @@
 #include "ui_u_wWmsXqAnalizaLivrari.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QHeaderView>
 #include <QScreen>
 #include <QSettings>
@@ -30,10 +31,10 @@ protected:
     WindowPlacesTest() { testServices().clear(); }
 
     // The program as the store keeper starts it, its places kept in the test's settings file.
-    std::unique_ptr<Program> start()
+    std::unique_ptr<Program> start(const QString &file = {})
     {
         wms::Settings settings = companySettings(db);
-        settings.file = folder.filePath(QStringLiteral("wWmsXQ.ini"));
+        settings.file = file.isEmpty() ? folder.filePath(QStringLiteral("wWmsXQ.ini")) : file;
         auto program = std::make_unique<Program>(settings, testServices(), testApplicationKey());
         actAsLoggedIn(*program, QStringLiteral("PL1"));
         program->wMenuWMS->show();
@@ -120,6 +121,25 @@ TEST_F(WindowPlacesTest, APlaceThatDoesNotFitTheScreenIsLeft)
     EXPECT_EQ(browser.size(), QSize(912, 704));
     EXPECT_TRUE(onTheScreen(&browser));
     EXPECT_FALSE(browser.frameGeometry().intersects(program->wMenuWMS->frameGeometry())) << "beside the menu";
+}
+
+// A settings file that cannot be written is said once; the windows go on
+// opening and closing as before.
+TEST_F(WindowPlacesTest, PlacesThatCannotBeKeptAreSaidOnceAndTheWindowsStillWork)
+{
+    QFile notAFolder(folder.filePath(QStringLiteral("file")));
+    ASSERT_TRUE(notAFolder.open(QIODevice::WriteOnly));
+    notAFolder.close();
+    const auto program = start(folder.filePath(QStringLiteral("file/wWmsXQ.ini")));
+    TwDocumenteWMS &browser = openBrowser(*program);
+    for (int i = 0; i < 2; ++i) {
+        browser.close();
+        QTest::mouseClick(program->wMenuWMS->form().Button1, Qt::LeftButton);
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&browser));
+    }
+    ASSERT_EQ(testServices().errors.size(), 1) << testServices().errors.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(testServices().errors[0].startsWith(QLatin1String("Pozitia ferestrelor nu a putut fi pastrata")))
+        << testServices().errors[0].toStdString();
 }
 
 // On a 1024 x 768 screen every window opens inside it, near what opened it.
