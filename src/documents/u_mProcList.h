@@ -2,9 +2,6 @@
 
 #include "config/Settings.h"
 #include "data/ResultSet.h"
-// What a page is checked against: its cells' escaping and its walk along the shelves.
-#include "data/HtmlText.h"
-#include "rules/ShelfOrder.h"
 
 #include <QDate>
 #include <QWidget>

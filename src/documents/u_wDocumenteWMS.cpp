@@ -19,8 +19,6 @@ using namespace wms;
 
 namespace {
 
-constexpr int listingDateColumn = 10; // data_listare in Grid1
-
 void setUpGrid(QTableView *grid)
 {
     grid->horizontalHeader()->setSectionsClickable(true);
@@ -166,8 +164,8 @@ void TwDocumenteWMS::postListingDate(const QVariant &value)
         throw Error(e.message(), e.kind(), e.sqlState());
     }
     // The stamp shows where it landed, however narrow the window.
-    QTableView *grid = LinkGridToDataSourceBindSourceDB1->grid();
-    grid->scrollTo(grid->model()->index(dsDoc.recNo(), listingDateColumn));
+    const GridLink &list = *LinkGridToDataSourceBindSourceDB1;
+    list.grid()->scrollTo(list.model()->index(dsDoc.recNo(), list.position(QStringLiteral("data_listare"))));
 }
 
 void TwDocumenteWMS::Button3Click()

@@ -193,6 +193,14 @@ void GridLink::showFocus(bool focused)
     grid_->setPalette(palette);
 }
 
+int GridLink::position(const QString &field) const
+{
+    for (int i = 0; i < columnCount(); ++i)
+        if (column(i).field == field)
+            return i;
+    return -1;
+}
+
 QString GridLink::rowCountText(const QString &one, const QString &many) const
 {
     if (!dataSet_ || !dataSet_->isOpen())

@@ -73,6 +73,7 @@ public:
     int columnCount() const { return int(model_->columns().size()); }
     const GridColumn &column(int position) const { return model_->columns()[size_t(position)]; }
 
+    int position(const QString &field) const; // of the field's column; -1 for none
     void hideColumn(int position);
     void showColumn(int position);
     bool isColumnVisible(int position) const;
