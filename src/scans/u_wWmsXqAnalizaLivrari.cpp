@@ -36,6 +36,7 @@ TwWmsXqAnalizaLivrari::TwWmsXqAnalizaLivrari(TdmCon &dmCon, Services &services, 
     enterPresses({ui->DateEditDataIncep, ui->DateEditDataSf}, ui->Button1);
     shortcutPresses(QKeySequence(Qt::Key_F5), ui->Button1);
     shortcutPresses(QKeySequence(Qt::CTRL | Qt::Key_F), ui->ButtonFilter);
+    escapeCloses(this);
     FormCreate();
 }
 

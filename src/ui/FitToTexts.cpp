@@ -83,6 +83,31 @@ void widen(QWidget *w, int width)
     }
 }
 
+// The height a control needs for its text: a label one line high holds the
+// tails of g, p, y and _ below the baseline too. 0 when the designed one is kept.
+int textHeight(QWidget *w)
+{
+    auto *label = qobject_cast<QLabel *>(w);
+    if (!label || label->wordWrap() || label->text().isEmpty())
+        return 0;
+    const QMargins frame = label->contentsMargins();
+    const QFontMetrics fm = label->fontMetrics();
+    return fm.ascent() + fm.descent() + 2 * label->margin() + frame.top() + frame.bottom();
+}
+
+void heighten(QWidget *w, int height)
+{
+    if (height <= w->height())
+        return;
+    const QWidget *parent = w->parentWidget();
+    if (parent && !w->isWindow() && placesItsChildren(parent)) {
+        w->setMaximumHeight(std::max(w->maximumHeight(), height));
+        w->setMinimumHeight(height);
+    } else {
+        w->resize(w->width(), height);
+    }
+}
+
 struct Box {
     QWidget *widget;
     QRect designed;
@@ -133,6 +158,37 @@ void placeSideBySide(std::vector<Box> &boxes)
     }
 }
 
+// Grows each box to the height it needs; what was designed below a box (and
+// beside it) moves down only as far as it must not to overlap it, in
+// top-to-bottom order, and the parent grows to hold what moved.
+void placeOneBelowAnother(std::vector<Box> &boxes, QWidget *parent)
+{
+    std::stable_sort(boxes.begin(), boxes.end(),
+                     [](const Box &a, const Box &b) { return a.designed.y() < b.designed.y(); });
+    std::vector<QRect> placed;
+    int designedBottom = 0, bottom = 0;
+    for (const Box &b : boxes) {
+        QRect r = b.widget->geometry();
+        r.setHeight(std::max(r.height(), textHeight(b.widget)));
+        for (size_t i = 0; i < placed.size(); ++i) {
+            const Box &a = boxes[i];
+            const QRect &was = a.designed;
+            const bool beside = std::min(placed[i].right(), r.right()) - std::max(placed[i].left(), r.left()) > touching;
+            if (beside && b.designed.y() >= was.bottom() + 1 - touching) {
+                const int designedOverlap = std::max(0, was.bottom() + 1 - b.designed.y());
+                r.moveTop(std::max(r.top(), placed[i].bottom() + 1 - designedOverlap));
+            }
+        }
+        if (r != b.widget->geometry())
+            b.widget->setGeometry(r);
+        placed.push_back(r);
+        designedBottom = std::max(designedBottom, b.designed.bottom() + 1);
+        bottom = std::max(bottom, r.bottom() + 1);
+    }
+    if (bottom > designedBottom)
+        heighten(parent, parent->height() + bottom - designedBottom);
+}
+
 void fitChildren(QWidget *parent)
 {
     std::vector<Box> boxes;
@@ -148,8 +204,10 @@ void fitChildren(QWidget *parent)
         boxes.push_back({w, designed, need});
     }
     if (placesItsChildren(parent)) { // the layout moves what follows
-        for (const Box &b : boxes)
+        for (const Box &b : boxes) {
             widen(b.widget, b.need);
+            heighten(b.widget, textHeight(b.widget));
+        }
         return;
     }
     if (boxes.empty())
@@ -157,7 +215,7 @@ void fitChildren(QWidget *parent)
     placeSideBySide(boxes);
     int left = INT_MAX, designedRight = 0, right = 0;
     for (const Box &b : boxes) {
-        const QRect placed(b.x, b.designed.y(), b.width, b.designed.height());
+        const QRect placed(b.x, b.designed.y(), b.width, b.widget->height()); // a container may have grown
         if (b.widget->geometry() != placed)
             b.widget->setGeometry(placed);
         left = std::min(left, b.designed.x());
@@ -166,6 +224,9 @@ void fitChildren(QWidget *parent)
     }
     // The right margin as designed, up to as wide as the left one.
     widen(parent, right + std::clamp(parent->width() - designedRight, 0, std::max(left, 0)));
+    for (Box &b : boxes)
+        b.designed = b.widget->geometry().adjusted(0, 0, 0, b.designed.height() - b.widget->height());
+    placeOneBelowAnother(boxes, parent);
 }
 
 } // namespace

@@ -11,7 +11,9 @@ namespace wms {
 // its row moves right by as much, controls designed one above the other on
 // the same left edge stay aligned, and the bars and the window grow to hold
 // what moved. A label or radio button drawn wider than its text and running
-// under the next control ends where that control begins. Call it after
+// under the next control ends where that control begins. A label lower than
+// a line of its font grows down, and what lies under it moves down as far as
+// it must; the window grows to hold it. Call it after
 // setupUi, and again after filling edits with texts of their own.
 void fitToTexts(QWidget *window);
 

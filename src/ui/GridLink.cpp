@@ -144,9 +144,10 @@ GridLink::GridLink(QTableView *grid, DataSet *dataSet, std::vector<GridColumn> c
     // A click on a header sorts by that column; no order until then.
     grid->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
     grid->setSortingEnabled(true);
+    // A title shows whole before the first rows arrive too.
     for (int i = 0; i < columnCount(); ++i) {
         if (column(i).width >= 0)
-            grid->setColumnWidth(i, column(i).width);
+            grid->setColumnWidth(i, std::max(column(i).width, grid->horizontalHeader()->sectionSizeHint(i)));
         grid->setColumnHidden(i, !column(i).visible);
     }
     connectHandler(dataSet, &DataSet::afterScroll, this, &GridLink::followDataSet);
@@ -234,6 +235,10 @@ void GridLink::showRowsState()
     rowsNote_->setText(text);
     rowsNote_->setToolTip(text);
     rowsNote_->setVisible(!text.isEmpty());
+    // A label painted over the cells is no part of the grid to a screen
+    // reader: the grid's description says it (and tells of its change).
+    if (grid_ && grid_->accessibleDescription() != text)
+        grid_->setAccessibleDescription(text);
     placeRowsNote();
 }
 

@@ -71,9 +71,11 @@ TEST_F(StartupTest, TenInstancesInOrderEachWithItsCaptionAndSize)
     for (const Window &w : windows) {
         EXPECT_STREQ(w.widget->metaObject()->className(), w.className);
         EXPECT_EQ(w.widget->windowTitle().toStdString(), w.caption);
-        // The designed size is the least: a window grows where its texts need more room in this font.
+        // The designed size is the least: a window grows where its texts need more room in this font,
+        // by no more than a few lines' tails.
         EXPECT_GE(w.widget->width(), w.size.width()) << w.caption;
-        EXPECT_EQ(w.widget->height(), w.size.height()) << w.caption;
+        EXPECT_GE(w.widget->height(), w.size.height()) << w.caption;
+        EXPECT_LE(w.widget->height(), w.size.height() + 12) << w.caption;
         EXPECT_FALSE(w.widget->isVisible()) << w.caption;
     }
 }

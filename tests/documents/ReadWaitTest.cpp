@@ -10,6 +10,7 @@
 #include "tools/u_mFilterDs.h"
 #include "ui/WmsApplication.h"
 
+#include <QAccessible>
 #include <QDir>
 #include <QFile>
 #include <QInputMethodEvent>
@@ -107,10 +108,15 @@ TEST_F(ReadWaitTest, CancelInTheProgressWindowKeepsWhatWasShownAndEndsTheStateme
     EXPECT_GT(browser.dsDoc.recordCount(), rows);
 }
 
-// A read of the lines that fails or is cancelled leaves no rows and says so;
-// staying on the document, the next search reads them again.
+// A read of the lines that fails or is cancelled leaves no rows and says so,
+// to the eye and to assistive tools; staying on the document, the next search
+// reads them again.
 TEST_F(ReadWaitTest, LinesWhoseReadFailedOrWasCancelledAreNoneAndReadAgain)
 {
+    const auto spoken = [&] {
+        QAccessibleInterface *grid = QAccessible::queryAccessibleInterface(browser.form().Grid3);
+        return grid ? grid->text(QAccessible::Description) : QStringLiteral("(no accessible grid)");
+    };
     browser.show();
     search(QDate(2024, 5, 8));
     moveTo(QStringLiteral("A1"));
@@ -124,6 +130,7 @@ TEST_F(ReadWaitTest, LinesWhoseReadFailedOrWasCancelledAreNoneAndReadAgain)
     EXPECT_EQ(browser.dsDoc.value(QStringLiteral("nr_doc")).toString(), QStringLiteral("T1"));
     EXPECT_EQ(browser.dsDocPoz.recordCount(), 0);
     EXPECT_EQ(browser.LinkGridToDataSourceBindSourceDB32->rowsNote(), QStringLiteral("Se citesc pozitiile..."));
+    EXPECT_EQ(spoken(), QStringLiteral("Se citesc pozitiile..."));
     EXPECT_TRUE(testServices().errors.isEmpty()) << testServices().errors.join(QLatin1Char('|')).toStdString();
     releaseDocuments();
     ASSERT_TRUE(linesRead());
@@ -133,6 +140,7 @@ TEST_F(ReadWaitTest, LinesWhoseReadFailedOrWasCancelledAreNoneAndReadAgain)
     EXPECT_EQ(browser.dsDocPoz.recordCount(), 1);
     EXPECT_EQ(browser.dsDocPoz.value(QStringLiteral("nr_doc")).toString(), QStringLiteral("T1"));
     EXPECT_TRUE(browser.LinkGridToDataSourceBindSourceDB32->rowsNote().isEmpty());
+    EXPECT_TRUE(spoken().isEmpty());
 
     // A read the server stops on its own: its message, then moving back reads again.
     db.exec(QStringLiteral("alter database %1 set lock_timeout = '200ms'").arg(db.name()));
@@ -141,6 +149,7 @@ TEST_F(ReadWaitTest, LinesWhoseReadFailedOrWasCancelledAreNoneAndReadAgain)
     ASSERT_TRUE(linesRead());
     EXPECT_EQ(browser.LinkGridToDataSourceBindSourceDB32->rowsNote(),
               QStringLiteral("Nu s-au putut citi: canceling statement due to lock timeout"));
+    EXPECT_EQ(spoken(), QStringLiteral("Nu s-au putut citi: canceling statement due to lock timeout"));
     EXPECT_TRUE(testServices().errors.isEmpty()) << "a box would take the keyboard from whoever types";
     releaseDocuments();
     moveTo(QStringLiteral("T1"));

@@ -148,6 +148,14 @@ QStringList cutShort(QWidget *window)
             const Shown text = shownText(w);
             if (!text.text.isEmpty() && text.advance > text.room)
                 faults << QStringLiteral("%1 \"%2\" needs %3 px, has %4").arg(nameOf(w), text.text).arg(text.advance).arg(text.room);
+            // The tails of g, p, y and _ hang below the baseline: a label one line high needs them too.
+            if (auto *label = qobject_cast<QLabel *>(w); label && !label->text().isEmpty() && !label->wordWrap()) {
+                const QFontMetrics fm = label->fontMetrics();
+                const int height = label->contentsRect().height() - 2 * label->margin();
+                if (fm.ascent() + fm.descent() > height)
+                    faults << QStringLiteral("%1 \"%2\" needs %3 px high, has %4")
+                                  .arg(nameOf(w), label->text()).arg(fm.ascent() + fm.descent()).arg(height);
+            }
             if (!parent->rect().contains(w->geometry()))
                 faults << QStringLiteral("%1 runs past the edge of %2").arg(nameOf(w), parent->objectName());
             for (qsizetype j = i + 1; j < shown.size(); ++j) {
@@ -269,10 +277,13 @@ TEST_P(NothingCutShortTest, EveryWindowShowsItsTextsWhole)
              QTest::mouseClick(viewer.form().ButtonExportScan, Qt::LeftButton);
              return &exporter;
          }},
-        {"delivery analysis", [&] {
+        {"delivery analysis before a search", [&] {
              exporter.hide();
              viewer.reject();
              QTest::mouseClick(browser.form().ButtonAnalizaLivrari, Qt::LeftButton);
+             return &analysis;
+         }},
+        {"delivery analysis", [&] {
              analysis.form().DateEditDataIncep->setDate(QDate(2021, 9, 1));
              QTest::mouseClick(analysis.form().Button1, Qt::LeftButton);
              return &analysis;

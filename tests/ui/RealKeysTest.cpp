@@ -107,7 +107,7 @@ TEST_F(RealKeysTest, TabLeavesTheGridAndTheArrowsMoveInIt)
 }
 
 // F5 searches again, Ctrl+F opens the filter of the grid, Ctrl+P prints the
-// picking list; Esc closes the filter, the export window and the viewer.
+// picking list; Esc closes the filter, the export window, the viewer and the analysis.
 TEST_F(RealKeysTest, ShortcutsAndEsc)
 {
     form.DateEdit1->setDate(QDate(2030, 1, 1));
@@ -156,6 +156,10 @@ TEST_F(RealKeysTest, ShortcutsAndEsc)
     ASSERT_TRUE(activeSoon(&exporter));
     key("Escape");
     EXPECT_TRUE(QTest::qWaitFor([&] { return exporter.isHidden(); })) << "Esc on the export window";
+    analysis.activateWindow();
+    ASSERT_TRUE(activeSoon(&analysis));
+    key("Escape");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return analysis.isHidden(); })) << "Esc on the analysis";
     EXPECT_TRUE(testServices().errors.isEmpty()) << testServices().errors.join(QLatin1Char('|')).toStdString();
 }
 

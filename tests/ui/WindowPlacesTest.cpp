@@ -98,7 +98,8 @@ TEST_F(WindowPlacesTest, SizesPositionsAndColumnWidthsComeBackAfterARestart)
     EXPECT_EQ(browser.size(), browserSize);
     EXPECT_EQ(browser.pos(), browserAt);
     EXPECT_EQ(browser.form().Grid1->columnWidth(7), 222);
-    EXPECT_EQ(browser.form().Grid1->columnWidth(6), 90) << "a width nobody changed stays as designed";
+    EXPECT_EQ(browser.form().Grid1->columnWidth(6), std::max(90, browser.form().Grid1->horizontalHeader()->sectionSizeHint(6)))
+        << "a width nobody changed stays as designed, or as wide as its title";
 
     QTest::mouseClick(browser.form().ButtonAnalizaLivrari, Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(program->wWmsXqAnalizaLivrari.get()));
