@@ -10,6 +10,7 @@
 #include "scans/u_wWmsXqAnalizaLivrari.h"
 #include "tools/u_mFilterDs.h"
 #include "ui/FitToTexts.h"
+#include "ui/FrozenColumns.h"
 #include "ui/Handlers.h"
 #include "ui/Keyboard.h"
 #include "ui/Services.h"
@@ -77,6 +78,10 @@ TwDocumenteWMS::TwDocumenteWMS(TdmCon &dmCon, Services &services, QWidget *paren
     connectHandler(ui->ButtonVeziScanari, &QPushButton::clicked, this, &TwDocumenteWMS::ButtonVeziScanariClick);
     connectHandler(ui->ButtonAnalizaLivrari, &QPushButton::clicked, this, &TwDocumenteWMS::ButtonAnalizaLivrariClick);
     connect(LinkGridToDataSourceBindSourceDB1.get(), &GridLink::rowsShownChanged, this, &TwDocumenteWMS::showStatus);
+    // A row scrolled far to the right, to its listing date, stays known by its key.
+    const GridLink &list = *LinkGridToDataSourceBindSourceDB1;
+    new FrozenColumns(ui->Grid1, {list.position(QStringLiteral("data_doc")), list.position(QStringLiteral("tip_doc")),
+                                  list.position(QStringLiteral("nr_doc"))});
 
     enterPresses({ui->DateEdit1}, ui->Button1);
     shortcutPresses(QKeySequence(Qt::Key_F5), ui->Button1);
@@ -114,6 +119,7 @@ void TwDocumenteWMS::FormCreate() { ui->DateEdit1->setDate(services_.now().date(
 
 void TwDocumenteWMS::Button1Click()
 {
+    ui->LabelActiune->clear(); // what was stamped belongs to the list before
     dsDoc.setParam(QStringLiteral("pDataIncep"), ui->DateEdit1->date());
     if (dsDoc.isOpen()) {
         dsDoc.refresh(DataSet::Sort::Reset); // a new search comes in the query's order
@@ -163,9 +169,15 @@ void TwDocumenteWMS::postListingDate(const QVariant &value)
                         e.kind(), e.sqlState());
         throw Error(e.message(), e.kind(), e.sqlState());
     }
-    // The stamp shows where it landed, however narrow the window.
+    // The stamp shows where it landed, however narrow the window; the key
+    // columns stay in sight beside it, and the status line says what was done.
     const GridLink &list = *LinkGridToDataSourceBindSourceDB1;
     list.grid()->scrollTo(list.model()->index(dsDoc.recNo(), list.position(QStringLiteral("data_listare"))));
+    ui->LabelActiune->setText(QStringLiteral("Data listarii %1: %2 %3 din %4")
+                                  .arg(value.isNull() ? QStringLiteral("stearsa") : QStringLiteral("pusa"),
+                                       dsDoc.value(QStringLiteral("tip_doc")).toString(),
+                                       dsDoc.value(QStringLiteral("nr_doc")).toString(),
+                                       dsDoc.value(QStringLiteral("data_doc")).toDate().toString(QStringLiteral("dd.MM.yyyy"))));
 }
 
 void TwDocumenteWMS::Button3Click()

@@ -136,11 +136,23 @@ TEST_F(DocumentBrowserTest, ListingDateIsStampedAndClearedInTheDatabase)
     EXPECT_EQ(dbListingDate(QStringLiteral("A1")), QStringLiteral("2024-05-11 14:30:15"));
     const QRect stamp = form.Grid1->visualRect(form.Grid1->model()->index(browser.dsDoc.recNo(), 10));
     EXPECT_TRUE(form.Grid1->viewport()->rect().contains(stamp)) << "the stamp is in sight";
+    EXPECT_EQ(form.LabelActiune->text(), QStringLiteral("Data listarii pusa: AVZ_C A1 din 10.05.2024"));
+    // The key stays in sight beside it: data_doc, tip_doc and nr_doc over the grid's left edge.
+    const auto *key = form.Grid1->findChild<QTableView *>(QStringLiteral("Grid1Frozen"));
+    ASSERT_NE(key, nullptr);
+    EXPECT_TRUE(key->isVisible());
+    for (int column = 0; column < form.Grid1->model()->columnCount(); ++column) {
+        const QRect cell = key->visualRect(key->model()->index(browser.dsDoc.recNo(), column));
+        const bool inSight = !key->isColumnHidden(column) && key->viewport()->rect().contains(cell);
+        EXPECT_EQ(inSight, column <= 2) << "column " << column;
+    }
+    EXPECT_LE(key->geometry().right(), form.Grid1->viewport()->geometry().center().x()) << "it hides no more than the key";
     testServices().clock = testServices().clock.addSecs(60);
     QTest::mouseClick(form.Button3, Qt::LeftButton); // already stamped: unchanged
     EXPECT_EQ(dbListingDate(QStringLiteral("A1")), QStringLiteral("2024-05-11 14:30:15"));
     QTest::mouseClick(form.Button4, Qt::LeftButton);
     EXPECT_EQ(dbListingDate(QStringLiteral("A1")), QStringLiteral("none"));
+    EXPECT_EQ(form.LabelActiune->text(), QStringLiteral("Data listarii stearsa: AVZ_C A1 din 10.05.2024"));
     EXPECT_TRUE(browser.dsDoc.isNull(QStringLiteral("data_listare")));
     QTest::mouseClick(form.Button4, Qt::LeftButton); // nothing to clear
     EXPECT_TRUE(testServices().errors.isEmpty());
