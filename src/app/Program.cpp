@@ -41,7 +41,7 @@ Program::Program(const wms::Settings &settings, wms::Services &services, const Q
                                                             wWmsXqAnalizaLivrari.get(), wExportDataSet.get(),
                                                             mFilterDs.get(), wVeziScanari.get()})
         wms::useKeyboard(window);
-    windowPlaces = std::make_unique<wms::WindowPlaces>(settings.file);
+    windowPlaces = std::make_unique<wms::WindowPlaces>(wms::Settings::statePath(settings.file));
     windowPlaces->keep(wMenuWMS.get(), nullptr);
     windowPlaces->keep(wDocumenteWMS.get(), wMenuWMS.get());
     windowPlaces->keep(wWmsXqAnalizaLivrari.get(), wDocumenteWMS.get());

@@ -2,8 +2,11 @@
 
 #include "data/Error.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QSettings>
 #include <QStandardPaths>
+#include <optional>
 
 namespace wms {
 
@@ -14,6 +17,29 @@ QString Settings::path()
         return fromEnv;
     return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QStringLiteral("/wWmsXQ/wWmsXQ.ini");
 }
+
+QString Settings::statePath(const QString &settingsFile)
+{
+    if (settingsFile.isEmpty())
+        return {};
+    return QFileInfo(settingsFile).dir().filePath(QStringLiteral("wWmsXQ.state.ini"));
+}
+
+namespace {
+
+// The user's last choice to follow the scanning, when the state file holds
+// one the program could have written.
+std::optional<bool> rememberedFollow(const QString &stateFile)
+{
+    if (stateFile.isEmpty())
+        return {};
+    const QString value = QSettings(stateFile, QSettings::IniFormat).value(QStringLiteral("scans/follow")).toString();
+    if (value != QLatin1String("true") && value != QLatin1String("false"))
+        return {};
+    return value == QLatin1String("true");
+}
+
+} // namespace
 
 Settings Settings::load(const QString &path)
 {
@@ -62,23 +88,30 @@ Settings Settings::load(const QString &path)
     s.report.order = oneOf(QStringLiteral("report/order"), {"articol", "locatie"}) == QLatin1String("locatie")
                          ? ReportSettings::Order::Location
                          : ReportSettings::Order::Article;
+    s.scans.follow = rememberedFollow(statePath(path)).value_or(ini.value(QStringLiteral("scans/follow"), true).toBool());
+    // Read as text: a number beyond int would otherwise wrap around into range.
     bool secondsOk = true;
-    s.scans.follow = ini.value(QStringLiteral("scans/follow"), true).toBool();
-    s.scans.refreshSeconds = ini.value(QStringLiteral("scans/refreshSeconds"), 5).toInt(&secondsOk);
-    if (!secondsOk || s.scans.refreshSeconds < 1)
-        throw Error(QStringLiteral("The setting scans/refreshSeconds is \"%1\" in %2; it must be a whole number of seconds, "
-                                   "at least 1")
-                        .arg(ini.value(QStringLiteral("scans/refreshSeconds")).toString(), path));
+    const QString seconds = ini.value(QStringLiteral("scans/refreshSeconds"), QStringLiteral("5")).toString();
+    s.scans.refreshSeconds = seconds.toInt(&secondsOk);
+    if (!secondsOk || s.scans.refreshSeconds < 1 || s.scans.refreshSeconds > ScanViewerSettings::maxRefreshSeconds)
+        throw Error(QStringLiteral("The setting scans/refreshSeconds is \"%1\" in %2; it must be a whole number of seconds "
+                                   "from 1 to %3")
+                        .arg(seconds, path)
+                        .arg(ScanViewerSettings::maxRefreshSeconds));
     s.file = path;
     return s;
 }
 
-void Settings::remember(const QString &file, const QString &key, const QVariant &value)
+void Settings::remember(const QString &settingsFile, const QString &key, const QVariant &value)
 {
+    const QString file = statePath(settingsFile);
+    if (file.isEmpty())
+        return;
     QSettings ini(file, QSettings::IniFormat);
     ini.setValue(key, value);
     ini.sync();
-    if (ini.status() != QSettings::NoError)
+    // A state file with lines it could not read (FormatError) is still written, in good form.
+    if (ini.status() == QSettings::AccessError)
         throw Error(QStringLiteral("The setting %1 could not be kept in %2").arg(key, file), ErrorKind::File);
 }
 

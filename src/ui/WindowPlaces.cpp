@@ -74,7 +74,7 @@ void placeBeside(QWidget *window, const QWidget *opener)
     setFrame(window, inside(frame, area), margins);
 }
 
-WindowPlaces::WindowPlaces(QString settingsFile, QObject *parent) : QObject(parent), file_(std::move(settingsFile)) {}
+WindowPlaces::WindowPlaces(QString stateFile, QObject *parent) : QObject(parent), file_(std::move(stateFile)) {}
 
 WindowPlaces::~WindowPlaces()
 {
@@ -133,9 +133,10 @@ void WindowPlaces::restore(Kept &kept)
         window->resize(size);
     if (!kept.place)
         return;
-    const QRect frame(ini.value(group + QStringLiteral("/position")).toPoint(), window->size().grownBy(margins));
+    const QVariant position = ini.value(group + QStringLiteral("/position"));
+    const QRect frame(position.toPoint(), window->size().grownBy(margins));
     const QScreen *screen = QGuiApplication::screenAt(frame.center());
-    if (ini.contains(group + QStringLiteral("/position")) && screen && screen->availableGeometry().contains(frame))
+    if (position.typeId() == QMetaType::QPoint && screen && screen->availableGeometry().contains(frame))
         window->move(frame.topLeft());
     else
         placeBeside(window, opener);
@@ -158,8 +159,9 @@ void WindowPlaces::save(const Kept &kept)
         ini.setValue(group + QLatin1Char('/') + grid->objectName(), widths);
     }
     ini.sync();
-    // Said once: a window that cannot keep its place still works.
-    if (ini.status() != QSettings::NoError && !std::exchange(saveFailed_, true))
+    // Said once: a window that cannot keep its place still works. A file
+    // with lines it could not read (FormatError) is still written, in good form.
+    if (ini.status() == QSettings::AccessError && !std::exchange(saveFailed_, true))
         reportError(QStringLiteral("Pozitia ferestrelor nu a putut fi pastrata in %1").arg(file_));
 }
 

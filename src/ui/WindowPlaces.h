@@ -18,14 +18,15 @@ void placeBeside(QWidget *window, const QWidget *opener);
 
 // Where the program's windows open, and what the store keeper made of them:
 // each window's size and position and its grids' column widths are kept in
-// the settings file when it hides (or the program ends) and come back at its
-// first showing, where they fit the screen. Without them a window opens at
-// its designed size beside the window that usually opens it, inside the
-// screen.
+// the program's state file (never the administrator's settings file) when it
+// hides (or the program ends) and come back at its first showing, where they
+// fit the screen. Without them, or with values that cannot be right, a window
+// opens at its designed size beside the window that usually opens it, inside
+// the screen.
 class WindowPlaces : public QObject {
 public:
     // An empty file keeps nothing.
-    explicit WindowPlaces(QString settingsFile, QObject *parent = nullptr);
+    explicit WindowPlaces(QString stateFile, QObject *parent = nullptr);
     ~WindowPlaces() override; // keeps the places of the windows still shown
 
     // A window whose size, position and column widths are kept; opener: the

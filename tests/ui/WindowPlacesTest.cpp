@@ -13,11 +13,13 @@
 #include "tools/u_wExportDataSet.h"
 #include "ui_u_wDocumenteWMS.h"
 #include "ui_u_wMenuWMS.h"
+#include "ui_u_wVeziScanari.h"
 #include "ui_u_wWmsXqAnalizaLivrari.h"
 
 #include <QApplication>
 #include <QFile>
 #include <QHeaderView>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -30,11 +32,16 @@ class WindowPlacesTest : public ::testing::Test {
 protected:
     WindowPlacesTest() { testServices().clear(); }
 
-    // The program as the store keeper starts it, its places kept in the test's settings file.
+    // The program as the store keeper starts it, its places kept beside the test's settings file.
     std::unique_ptr<Program> start(const QString &file = {})
     {
         wms::Settings settings = companySettings(db);
         settings.file = file.isEmpty() ? folder.filePath(QStringLiteral("wWmsXQ.ini")) : file;
+        return start(settings);
+    }
+    std::unique_ptr<Program> start(wms::Settings settings)
+    {
+        settings.conTez = db.settings();
         auto program = std::make_unique<Program>(settings, testServices(), testApplicationKey());
         actAsLoggedIn(*program, QStringLiteral("PL1"));
         program->wMenuWMS->show();
@@ -55,7 +62,21 @@ protected:
     bool clockStarted = testServices().startAt(QDateTime(QDate(2024, 5, 11), QTime(14, 30)));
     ScratchDatabase db{testFile(QStringLiteral("documents/listing_rules.sql"))};
     QTemporaryDir folder;
+    const QString stateFile = folder.filePath(QStringLiteral("wWmsXQ.state.ini"));
 };
+
+QByteArray contentsOf(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(cannot be read)");
+}
+
+void writeFile(const QString &path, const QByteArray &contents)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
+    file.write(contents);
+}
 
 // The screen's available area holds the whole window, its frame included.
 ::testing::AssertionResult onTheScreen(const QWidget *window)
@@ -113,7 +134,7 @@ TEST_F(WindowPlacesTest, APlaceThatDoesNotFitTheScreenIsLeft)
 {
     const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
     {
-        QSettings ini(folder.filePath(QStringLiteral("wWmsXQ.ini")), QSettings::IniFormat);
+        QSettings ini(stateFile, QSettings::IniFormat);
         ini.setValue(QStringLiteral("windows/wDocumenteWMS/size"), QSize(area.width() + 300, 700));
         ini.setValue(QStringLiteral("windows/wDocumenteWMS/position"), area.bottomRight() + QPoint(50, 50));
     }
@@ -124,7 +145,84 @@ TEST_F(WindowPlacesTest, APlaceThatDoesNotFitTheScreenIsLeft)
     EXPECT_FALSE(browser.frameGeometry().intersects(program->wMenuWMS->frameGeometry())) << "beside the menu";
 }
 
-// A settings file that cannot be written is said once; the windows go on
+// The administrator's file is only read: its notes and its order stay as
+// written, byte for byte, while the windows' places and the choice to follow
+// the scanning go to the program's state file beside it (the file
+// WMSXQ_SETTINGS names, as the program starts) and come back from there.
+TEST_F(WindowPlacesTest, TheAdministratorsFileStaysAsWrittenWhatTheProgramKeepsComesBackFromItsOwnFile)
+{
+    const QString admin = folder.filePath(QStringLiteral("site.ini"));
+    const QByteArray written = "; Written by hand for the store: keep these notes.\n"
+                               "[scans]\n"
+                               "refreshSeconds=30\n"
+                               "# the viewer follows the scanning unless the store keeper says otherwise\n"
+                               "follow=true\n"
+                               "\n"
+                               "[report]\n"
+                               "order=locatie\n"
+                               "barcodes=false\n";
+    writeFile(admin, written);
+    qputenv("WMSXQ_SETTINGS", admin.toLocal8Bit());
+    const auto unset = qScopeGuard([] { qunsetenv("WMSXQ_SETTINGS"); });
+    QSize browserSize;
+    QPoint browserAt;
+    {
+        const auto program = start(wms::Settings::load());
+        TwDocumenteWMS &browser = openBrowser(*program);
+        browser.resize(700, 520);
+        browser.move(150, 90);
+        browserSize = browser.size();
+        browserAt = browser.pos();
+        browser.form().DateEdit1->setDate(QDate(2024, 5, 8));
+        QTest::mouseClick(browser.form().Button1, Qt::LeftButton);
+        QTest::mouseClick(browser.form().ButtonVeziScanari, Qt::LeftButton);
+        TwVeziScanari &viewer = *program->wVeziScanari;
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&viewer));
+        ASSERT_TRUE(viewer.form().CheckBoxUrmareste->isChecked());
+        viewer.form().CheckBoxUrmareste->click();
+        viewer.reject();
+        browser.close();
+        EXPECT_EQ(contentsOf(admin), written);
+    }
+    EXPECT_EQ(contentsOf(admin), written);
+    ASSERT_TRUE(QFile::exists(stateFile));
+
+    const wms::Settings again = wms::Settings::load();
+    EXPECT_FALSE(again.scans.follow);
+    EXPECT_EQ(again.report.order, wms::ReportSettings::Order::Location) << "the rest as the administrator wrote it";
+    const auto program = start(again);
+    EXPECT_FALSE(program->wVeziScanari->form().CheckBoxUrmareste->isChecked());
+    TwDocumenteWMS &browser = openBrowser(*program);
+    EXPECT_EQ(browser.size(), browserSize);
+    EXPECT_EQ(browser.pos(), browserAt);
+    EXPECT_TRUE(testServices().errors.isEmpty()) << testServices().errors.join(QLatin1Char('|')).toStdString();
+}
+
+// The state file is only the program's memory: one with lines that cannot be
+// read and values that cannot be right stops nothing and says nothing; the
+// windows open as on a first run, and what they keep is written there anew.
+TEST_F(WindowPlacesTest, AStateFileThatCannotBeReadIsLeftAndWrittenAnew)
+{
+    static const char unreadable[] = "[windows]\n"
+                                     "wDocumenteWMS\\size=@Size(wide)\n"
+                                     "wDocumenteWMS\\position=somewhere\n"
+                                     "wDocumenteWMS\\Grid1=narrow, wider\n"
+                                     "a line without its equals sign\n"
+                                     "\0\xff\xfe";
+    writeFile(stateFile, QByteArray(unreadable, sizeof unreadable - 1));
+    const auto program = start();
+    TwDocumenteWMS &browser = openBrowser(*program);
+    EXPECT_EQ(browser.size(), QSize(912, 704));
+    EXPECT_FALSE(browser.frameGeometry().intersects(program->wMenuWMS->frameGeometry())) << "beside the menu";
+    EXPECT_EQ(browser.form().Grid1->columnWidth(6), 90);
+    browser.resize(700, 520);
+    browser.close();
+    EXPECT_EQ(QSettings(stateFile, QSettings::IniFormat).value(QStringLiteral("windows/wDocumenteWMS/size")).toSize(),
+              QSize(700, 520));
+    EXPECT_TRUE(testServices().errors.isEmpty()) << testServices().errors.join(QLatin1Char('|')).toStdString();
+}
+
+// A state file that cannot be written is said once; the windows go on
 // opening and closing as before.
 TEST_F(WindowPlacesTest, PlacesThatCannotBeKeptAreSaidOnceAndTheWindowsStillWork)
 {
