@@ -47,6 +47,53 @@ void setFrame(QWidget *window, const QRect &frame, const QMargins &margins)
 
 QString groupOf(const QWidget *window) { return QStringLiteral("windows/") + window->objectName(); }
 
+// The grids the window's designer put there: not the inner views of Qt's own
+// widgets (a date edit's calendar) nor a view laid over a grid.
+QList<QTableView *> designedGrids(const QWidget *window)
+{
+    QList<QTableView *> grids;
+    for (QTableView *grid : window->findChildren<QTableView *>())
+        if (!grid->objectName().startsWith(QLatin1String("qt_")) && !qobject_cast<QAbstractScrollArea *>(grid->parentWidget()))
+            grids << grid;
+    return grids;
+}
+
+// How much of the window's grids a frame would hide, in square pixels.
+qint64 gridAreaUnder(const QRect &frame, const QWidget *window)
+{
+    qint64 hidden = 0;
+    for (const QTableView *grid : designedGrids(window))
+        if (grid->isVisible()) {
+            const QRect shared = frame.intersected(QRect(grid->mapToGlobal(QPoint(0, 0)), grid->size()));
+            hidden += qint64(shared.width()) * shared.height();
+        }
+    return hidden;
+}
+
+// A window asked for by a button: where it hides the least of the grids of
+// the button's window, in this order of preference: under the button, beside
+// the window (right, then left) at the button's height, above the button.
+QRect byButton(const QWidget *button, const QSize &size, const QRect &area)
+{
+    const QWidget *window = button->window();
+    const QRect by = window->frameGeometry();
+    const QPoint at = button->mapToGlobal(QPoint(0, 0));
+    const QRect candidates[] = {
+        inside(QRect(at + QPoint(0, button->height()), size), area),
+        inside(QRect(QPoint(by.right() + 1, at.y()), size), area),
+        inside(QRect(QPoint(by.left() - size.width(), at.y()), size), area),
+        inside(QRect(at - QPoint(0, size.height()), size), area),
+    };
+    const QRect *best = &candidates[0];
+    qint64 least = gridAreaUnder(*best, window);
+    for (const QRect &c : candidates)
+        if (const qint64 hidden = gridAreaUnder(c, window); hidden < least) {
+            best = &c;
+            least = hidden;
+        }
+    return *best;
+}
+
 } // namespace
 
 void placeBeside(QWidget *window, const QWidget *opener)
@@ -62,7 +109,7 @@ void placeBeside(QWidget *window, const QWidget *opener)
     // the screen needs; over it only when neither side has room.
     QRect frame;
     if (opener && opener != openerWindow) {
-        frame = QRect(opener->mapToGlobal(QPoint(0, opener->height())), size); // under the button
+        frame = byButton(opener, size, area);
     } else if (openerWindow) {
         const QRect by = openerWindow->frameGeometry();
         const QRect right = inside(QRect(QPoint(by.right() + 1, by.top()), size), area);
@@ -117,7 +164,7 @@ void WindowPlaces::restore(Kept &kept)
     }
     const QSettings ini(file_, QSettings::IniFormat);
     const QString group = groupOf(window);
-    for (auto *grid : window->findChildren<QTableView *>()) {
+    for (auto *grid : designedGrids(window)) {
         const QStringList widths = ini.value(group + QLatin1Char('/') + grid->objectName()).toStringList();
         if (widths.size() == grid->horizontalHeader()->count())
             for (int c = 0; c < widths.size(); ++c)
@@ -152,7 +199,7 @@ void WindowPlaces::save(const Kept &kept)
     ini.setValue(group + QStringLiteral("/size"), window->size());
     if (kept.place)
         ini.setValue(group + QStringLiteral("/position"), window->pos());
-    for (const auto *grid : window->findChildren<QTableView *>()) {
+    for (const auto *grid : designedGrids(window)) {
         QStringList widths;
         for (int c = 0; c < grid->horizontalHeader()->count(); ++c)
             widths << QString::number(grid->isColumnHidden(c) ? 0 : grid->columnWidth(c));

@@ -12,8 +12,10 @@ namespace wms {
 // Puts a window that is about to show beside the widget that opens it: to
 // the right of the opener's window, else below it, else over it a little
 // down and right, always inside the screen's available area and never larger
-// than it. A small window opened by a button (filter, export) goes just
-// under the button; one with no opener at the area's top left corner.
+// than it. A small window opened by a button (filter, export) goes where it
+// hides the least of that window's grids: under the button, beside the
+// window, or above the button; one with no opener at the area's top left
+// corner.
 void placeBeside(QWidget *window, const QWidget *opener);
 
 // Where the program's windows open, and what the store keeper made of them:

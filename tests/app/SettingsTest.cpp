@@ -38,9 +38,11 @@ protected:
 TEST_F(SettingsTest, ARefreshIntervalThatCannotBeRightStopsTheStartNamingIt)
 {
     for (const char *seconds : {"0", "-5", "abc", "1.5", "3601", "86400", "2147484", "2147483647", "4294967297", "99999999999"}) {
-        write(admin, QByteArray("[scans]\nrefreshSeconds=") + seconds + "\n");
+        // A file of its own each: Qt keeps a file's values while its size and time look unchanged.
+        const QString file = dir.filePath(QStringLiteral("refresh-%1.ini").arg(QLatin1String(seconds)));
+        write(file, QByteArray("[scans]\nrefreshSeconds=") + seconds + "\n");
         try {
-            Settings::load(admin);
+            Settings::load(file);
             ADD_FAILURE() << seconds << " was taken";
         } catch (const Error &e) {
             EXPECT_TRUE(e.message().contains(QStringLiteral("scans/refreshSeconds is \"%1\"").arg(QLatin1String(seconds))))
@@ -74,11 +76,13 @@ TEST_F(SettingsTest, TheChoiceToFollowKeptInTheStateFileWinsOverTheAdministrator
         {"a file that cannot be read", "[scans]\nfollow=false\n", QByteArray(garbage, sizeof garbage - 1), false},
     };
     for (const Case &c : cases) {
-        write(admin, c.admin);
-        QFile::remove(state);
+        // A folder of its own each: Qt keeps a file's values while its size and time look unchanged.
+        const QTemporaryDir folder;
+        const QString caseAdmin = folder.filePath(QStringLiteral("wWmsXQ.ini"));
+        write(caseAdmin, c.admin);
         if (!c.state.isEmpty())
-            write(state, c.state);
-        EXPECT_EQ(Settings::load(admin).scans.follow, c.follow) << c.what;
+            write(Settings::statePath(caseAdmin), c.state);
+        EXPECT_EQ(Settings::load(caseAdmin).scans.follow, c.follow) << c.what;
     }
 
     // A state file that is no file at all: the administrator's default, and a choice that cannot be kept is an error.

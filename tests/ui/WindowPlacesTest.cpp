@@ -16,6 +16,7 @@
 #include "ui_u_wVeziScanari.h"
 #include "ui_u_wWmsXqAnalizaLivrari.h"
 
+#include <QRegularExpression>
 #include <QApplication>
 #include <QFile>
 #include <QHeaderView>
@@ -175,6 +176,8 @@ TEST_F(WindowPlacesTest, TheAdministratorsFileStaysAsWrittenWhatTheProgramKeepsC
         browserAt = browser.pos();
         browser.form().DateEdit1->setDate(QDate(2024, 5, 8));
         QTest::mouseClick(browser.form().Button1, Qt::LeftButton);
+        QTest::mouseClick(browser.form().ButtonFilter, Qt::LeftButton); // its date's calendar is Qt's own grid
+        program->mFilterDs->hide();
         QTest::mouseClick(browser.form().ButtonVeziScanari, Qt::LeftButton);
         TwVeziScanari &viewer = *program->wVeziScanari;
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&viewer));
@@ -186,6 +189,13 @@ TEST_F(WindowPlacesTest, TheAdministratorsFileStaysAsWrittenWhatTheProgramKeepsC
     }
     EXPECT_EQ(contentsOf(admin), written);
     ASSERT_TRUE(QFile::exists(stateFile));
+    // Only what the program means to keep: no widths of Qt's inner views or of the grids' own overlays.
+    const QStringList kept = QSettings(stateFile, QSettings::IniFormat).allKeys();
+    EXPECT_TRUE(kept.contains(QStringLiteral("windows/mFilterDs/size"))) << kept.join(' ').toStdString();
+    for (const QString &key : kept)
+        EXPECT_TRUE(key == QLatin1String("scans/follow") ||
+                    QRegularExpression(QStringLiteral("^windows/\\w+/(size|position|Grid\\d)$")).match(key).hasMatch())
+            << key.toStdString();
 
     const wms::Settings again = wms::Settings::load();
     EXPECT_FALSE(again.scans.follow);
@@ -214,7 +224,7 @@ TEST_F(WindowPlacesTest, AStateFileThatCannotBeReadIsLeftAndWrittenAnew)
     TwDocumenteWMS &browser = openBrowser(*program);
     EXPECT_EQ(browser.size(), QSize(912, 704));
     EXPECT_FALSE(browser.frameGeometry().intersects(program->wMenuWMS->frameGeometry())) << "beside the menu";
-    EXPECT_EQ(browser.form().Grid1->columnWidth(6), 90);
+    EXPECT_EQ(browser.form().Grid1->columnWidth(6), std::max(90, browser.form().Grid1->horizontalHeader()->sectionSizeHint(6)));
     browser.resize(700, 520);
     browser.close();
     EXPECT_EQ(QSettings(stateFile, QSettings::IniFormat).value(QStringLiteral("windows/wDocumenteWMS/size")).toSize(),
@@ -241,6 +251,39 @@ TEST_F(WindowPlacesTest, PlacesThatCannotBeKeptAreSaidOnceAndTheWindowsStillWork
         << testServices().errors[0].toStdString();
 }
 
+// A filter window opens where it hides none of the rows it filters, when the
+// screen has room: beside the browser, beside the scan viewer.
+TEST_F(WindowPlacesTest, AFilterWindowHidesNoneOfItsGridsRows)
+{
+    const auto program = start();
+    TwDocumenteWMS &browser = openBrowser(*program);
+    browser.form().DateEdit1->setDate(QDate(2024, 5, 8));
+    QTest::mouseClick(browser.form().Button1, Qt::LeftButton);
+    QWidget *filter = program->mFilterDs.get();
+    const auto hidden = [&](const QTableView *grid) {
+        return filter->frameGeometry().intersected(QRect(grid->mapToGlobal(QPoint(0, 0)), grid->size()));
+    };
+    QTest::mouseClick(browser.form().ButtonFilter, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(filter));
+    EXPECT_TRUE(onTheScreen(filter));
+    EXPECT_TRUE(hidden(browser.form().Grid1).isEmpty()) << "the documents";
+    filter->hide();
+
+    QTest::mouseClick(browser.form().ButtonVeziScanari, Qt::LeftButton);
+    TwVeziScanari &viewer = *program->wVeziScanari;
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&viewer));
+    for (auto [button, grid] : {std::pair{viewer.form().ButtonFilter, viewer.form().Grid3},
+                                std::pair{viewer.form().ButtonFilterScan, viewer.form().Grid2}}) {
+        QTest::mouseClick(button, Qt::LeftButton);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(filter));
+        EXPECT_TRUE(onTheScreen(filter));
+        EXPECT_TRUE(hidden(grid).isEmpty()) << grid->objectName().toStdString();
+        filter->hide();
+    }
+    viewer.reject();
+    EXPECT_TRUE(testServices().errors.isEmpty()) << testServices().errors.join(QLatin1Char('|')).toStdString();
+}
+
 // On a 1024 x 768 screen every window opens inside it, near what opened it.
 TEST_F(WindowPlacesTest, OnASmallScreenEveryWindowOpensInsideIt)
 {
@@ -260,8 +303,6 @@ TEST_F(WindowPlacesTest, OnASmallScreenEveryWindowOpensInsideIt)
     QTest::mouseClick(browser.form().ButtonFilter, Qt::LeftButton);
     QWidget *filter = opened(program->mFilterDs.get());
     EXPECT_TRUE(onTheScreen(filter));
-    const QPoint under = browser.form().ButtonFilter->mapToGlobal(QPoint(0, browser.form().ButtonFilter->height()));
-    EXPECT_LT((filter->frameGeometry().topLeft() - under).manhattanLength(), 40) << "under the Filter button";
     filter->hide();
 
     QTest::mouseClick(browser.form().ButtonVeziScanari, Qt::LeftButton);
