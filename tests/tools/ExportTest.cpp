@@ -105,6 +105,14 @@ private:
     bool found_ = false;
 };
 
+// Rows enough that a cancel finds them still being written.
+QString manyRows(int rows)
+{
+    return QStringLiteral("select i as id, repeat('x', 50) as t, date '2024-05-01' + i % 300 as day "
+                          "from generate_series(1, %1) i")
+        .arg(rows);
+}
+
 // Waits for an export as the program's waiter would, with no window: runs
 // meanwhile first, on the UI thread while the job writes, then waits for the
 // job to end and keeps what it saw of it. The program's waiter is back at
@@ -472,9 +480,7 @@ TEST_F(ExportTest, ACancelledExportWritesNothingAndTheNextOneIsWritten)
     const TmpDir tmpDir(scratchRoot.path());
     // Enough rows that the cancel, which comes as the wait starts, finds them still being written.
     constexpr int rows = 200000;
-    ResultSet big(&dm.conTez, QStringLiteral("select i as id, repeat('x', 50) as t, date '2024-05-01' + i % 300 as day "
-                                             "from generate_series(1, %1) i")
-                                  .arg(rows));
+    ResultSet big(&dm.conTez, manyRows(rows));
     big.open();
     for (const char *format : {"csv", "json", "xlsx"}) {
         SCOPED_TRACE(format);
@@ -520,39 +526,38 @@ TEST_F(ExportTest, ACancelStopsTheExportOrComesTooLateAndItIsWritten)
 {
     QTemporaryDir scratchRoot;
     const TmpDir tmpDir(scratchRoot.path());
-    constexpr int rows = 200000; // told in blocks of 4096: the last rows are told as the file is put in place
-    ResultSet big(&dm.conTez, QStringLiteral("select i as id, repeat('x', 50) as t, date '2024-05-01' + i % 300 as day "
-                                             "from generate_series(1, %1) i")
-                                  .arg(rows));
+    constexpr int rows = 200000; // not a multiple of the 4096 rows told at a time
+    ResultSet big(&dm.conTez, manyRows(rows));
     big.open();
-    enum class At { Rows, Zip, Commit };
+    enum At { Rows, Zip, Commit };
+    const char *const stage[] = {"rows", "zip", "commit"};
     struct Case {
         const char *format;
         At at;
     };
-    const Case cases[] = {{"csv", At::Rows},  {"csv", At::Commit},  {"json", At::Rows},  {"json", At::Commit},
-                          {"xlsx", At::Rows}, {"xlsx", At::Zip}, {"xlsx", At::Commit}};
+    const Case cases[] = {{"csv", Rows},  {"csv", Commit},  {"json", Rows},  {"json", Commit},
+                          {"xlsx", Rows}, {"xlsx", Zip}, {"xlsx", Commit}};
     for (const Case &c : cases) {
         const bool xlsx = QString::fromUtf8(c.format) == QLatin1String("xlsx");
-        SCOPED_TRACE(std::string(c.format) + " " + std::to_string(int(c.at)));
+        SCOPED_TRACE(std::string(c.format) + " " + stage[c.at]);
         const QString target = folder.filePath(QStringLiteral("target.") + QString::fromUtf8(c.format));
         writeWholeFile(target, "earlier");
         const QStringList files = entries(folder.path());
         const QStringList openFiles = entries(QStringLiteral("/proc/self/fd"));
         testServices().clear();
-        bool cancelled = false;
+        const bool cancelled = c.at != Commit;
         {
             CancellingWaiter waiter([&c, xlsx](const Job &job) {
                 switch (c.at) {
-                case At::Rows: return job.progress() > 0;
-                case At::Zip: return job.progress() == rows; // told before the zip
-                case At::Commit: return !job.isCancellable() || (!xlsx && job.progress() == rows);
+                case Rows: return job.progress() > 0;
+                case Zip: return job.progress() == rows; // all told before the zip
+                case Commit: // CSV and JSON tell their last rows as the commit begins
+                    return !job.isCancellable() || (!xlsx && job.progress() == rows);
                 }
                 return true;
             });
             exportAs(c.format, target, &big);
-            cancelled = c.at != At::Commit;
-            if (c.at == At::Rows) {
+            if (c.at == Rows) {
                 EXPECT_LT(waiter.progress, rows);
             }
             EXPECT_EQ(waiter.cancellable, cancelled);
@@ -583,9 +588,7 @@ TEST_F(ExportTest, QuittingWhileAWorkbookIsZippedLeavesNothingBehind)
     QTemporaryDir scratchRoot;
     const TmpDir tmpDir(scratchRoot.path());
     constexpr int rows = 200000;
-    ResultSet big(&dm.conTez, QStringLiteral("select i as id, repeat('x', 50) as t, date '2024-05-01' + i % 300 as day "
-                                             "from generate_series(1, %1) i")
-                                  .arg(rows));
+    ResultSet big(&dm.conTez, manyRows(rows));
     big.open();
     const QString target = folder.filePath(QStringLiteral("target.xlsx"));
     writeWholeFile(target, "earlier");
