@@ -3,6 +3,9 @@
 #include "data/Error.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QThread>
 #include <libpq-fe.h>
 #include <sys/socket.h>
@@ -111,13 +114,39 @@ void JobState::detach()
     socket_ = -1;
 }
 
-void JobState::cancel()
+void JobState::beginCommit()
 {
-    if (!cancellable_.load() || cancelled_.exchange(true))
-        return;
+    const std::lock_guard lock(mutex_);
+    if (cancelled_)
+        throw Cancelled();
+    cancellable_ = false;
+}
+
+void JobState::removeAtQuit(const QString &path)
+{
+    const std::lock_guard lock(mutex_);
+    temporaries_.push_back(path);
+}
+
+void JobState::removeTemporaries()
+{
+    const std::lock_guard lock(mutex_);
+    for (const QString &path : temporaries_) // the work may be making a file there: try again
+        for (int tries = 0; tries < 3 && QFileInfo::exists(path); ++tries)
+            if (QFileInfo(path).isDir())
+                QDir(path).removeRecursively();
+            else
+                QFile::remove(path);
+}
+
+void JobState::cancel(bool evenCommitting)
+{
     std::shared_ptr<pg_cancel> handle;
     {
         const std::lock_guard lock(mutex_);
+        if ((!cancellable_ && !evenCommitting) || cancelled_)
+            return;
+        cancelled_ = true;
         handle = cancelHandle_;
     }
     if (!handle)
@@ -155,7 +184,9 @@ std::unique_ptr<Job> Job::statement(const Connection &connection, QString what,
             JobState &state;
             ~Detach() { state.detach(); } // before the connection closes its socket
         } detach{state};
-        if (state.isCancelled())
+        if (state.write_)
+            state.beginCommit(); // nothing sent yet: a cancel until here stops it
+        else if (state.isCancelled())
             throw Cancelled();
         work(conn.get(), state);
     });
@@ -204,10 +235,13 @@ void Job::await()
     if (waiter && !isFinished()) {
         waiter->wait(*this);
         if (!isFinished())
-            cancel(); // the user, or a window closing, gave up on it
+            cancel(); // the user, or a window closing, gave up on it; refused once it commits
+        if (!isFinished() && !isCancelled() && waiter->isQuitting())
+            throw Error(QStringLiteral("The program quit before %1 ended: whether it was done is not known").arg(what_),
+                        ErrorKind::Cancelled);
     }
-    if (!isFinished() && (!waiter || !isCancellable())) {
-        // Nothing to show meanwhile, or a write that must be seen to its end.
+    if (!isFinished() && (!waiter || !isCancelled())) {
+        // Nothing to show meanwhile, or a commit that must be seen to its end.
         std::unique_lock lock(state_->mutex_);
         state_->ended_.wait(lock, [this] { return isFinished(); });
     }
@@ -276,16 +310,19 @@ bool JobRegistry::shutdown(std::chrono::milliseconds deadline)
         return false;
     };
     // Every job asked to stop, writes too: the server rolls back what was not committed.
-    for (const auto &state : states()) {
-        state->cancellable_ = true;
-        state->cancel();
-    }
+    for (const auto &state : states())
+        state->cancel(true);
     if (waitUntil(std::min(until, std::chrono::steady_clock::now() + std::chrono::milliseconds(300))))
         return true;
     // Whatever still waits on a link that no longer answers is cut off from it.
     for (const auto &state : states())
         state->cutOff();
-    return waitUntil(until);
+    if (waitUntil(until))
+        return true;
+    // The process ends without them: nothing they made on their way may stay.
+    for (const auto &state : states())
+        state->removeTemporaries();
+    return false;
 }
 
 } // namespace wms

@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 struct pg_cancel;
 
@@ -29,6 +30,14 @@ public:
     void addProgress(qint64 amount) { progress_.fetch_add(amount, std::memory_order_relaxed); }
     bool isCancelled() const { return cancelled_.load(); }
     void setRunning();
+    // The work's point of no return (a file put in place, a write sent): from
+    // here on a cancel is refused, and whoever waits for the job sees it to
+    // its end. Throws Cancelled when a cancel came first.
+    void beginCommit();
+    // A file or folder the work makes on its way, under a name of its own,
+    // and removes as it ends: should the program quit with the work still
+    // running, the quit removes it.
+    void removeAtQuit(const QString &path);
     // The statement's connection while it runs: a cancel asks its server to
     // stop the statement, and a job that does not end is cut off.
     void attach(pg_conn *conn);
@@ -37,20 +46,23 @@ public:
 private:
     friend class Job;
     friend struct JobRegistry;
-    void cancel();
+    void cancel(bool evenCommitting = false);
     void cutOff();
+    void removeTemporaries();
 
     std::atomic<Status> status_{Status::Connecting};
     std::atomic<qint64> progress_{0};
     std::atomic<bool> cancelled_{false};
     std::atomic<bool> cancellable_{true};
+    std::atomic<bool> write_{false};
     std::atomic<bool> leftBehind_{false};
-    std::mutex mutex_; // guards what follows
+    std::mutex mutex_; // guards what follows, and the change of cancelled_ and cancellable_
     std::condition_variable ended_;
     std::exception_ptr error_;
     std::shared_ptr<pg_cancel> cancelHandle_; // while a statement may run
     int socket_ = -1;                         // and its link
     Job *owner_ = nullptr;                    // gone once the job is left behind
+    std::vector<QString> temporaries_;
 };
 
 // One long operation on a worker thread: a statement, an export, a download.
@@ -79,14 +91,20 @@ public:
     qint64 progress() const { return state_->progress_.load(std::memory_order_relaxed); }
     bool isFinished() const;
     bool isCancelled() const { return state_->isCancelled(); }
-    // A write, once sent, cannot be taken back: cancel() leaves it alone.
-    void setCancellable(bool on) { state_->cancellable_ = on; }
+    // A write, once sent, cannot be taken back: a statement set not
+    // cancellable hears a cancel only while it connects, before anything is
+    // sent, and cancel() leaves it alone from then on.
+    void setCancellable(bool on) { state_->write_ = !on; }
+    bool isWrite() const { return state_->write_.load(); }
+    // Whether a cancel is heard now: not once the work has begun to commit.
     bool isCancellable() const { return state_->cancellable_.load(); }
 
     void start();
     // Waits for a started job as the program's waiter does (without one, or
     // off the UI thread, it blocks until the job ends); a job not finished
-    // after the wait is cancelled. Throws the job's error, or Cancelled.
+    // after the wait is cancelled, and one that has begun to commit is waited
+    // for to its end, unless the program is quitting: the quit then sees it
+    // to its end, within its deadline. Throws the job's error, or Cancelled.
     void await();
     void run()
     {
@@ -122,6 +140,8 @@ public:
     virtual void wait(Job &job) = 0;
     // While a wait is under way, background jobs hold their timers.
     virtual bool isWaiting() const = 0;
+    // Whether the last wait returned because the program is quitting.
+    virtual bool isQuitting() const { return false; }
 };
 
 // The registry of the process's jobs: it owns every worker still running,
@@ -133,7 +153,8 @@ bool isWaiting();
 // Workers and cancel requests still running.
 int running();
 // Cancels every job, cuts off the links of those that do not end, and waits
-// for them all until the deadline; true when none is left running.
+// for them all until the deadline; true when none is left running. The
+// temporary files of those still running are removed.
 bool shutdown(std::chrono::milliseconds deadline);
 } // namespace jobs
 

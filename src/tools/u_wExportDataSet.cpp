@@ -69,6 +69,6 @@ void TwExportDataSet::ButtonLocatieFisierClick()
             write(*rows, path, &state);
         },
         Job::Unit::RowsWritten);
-    job.run(); // a cancel ends the handler here, with nothing written
+    job.run(); // a cancel ends the handler here, with nothing written, unless it came too late
     services_.showMessage(this, QStringLiteral("Datele au fost exportate."));
 }

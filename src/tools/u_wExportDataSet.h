@@ -16,7 +16,9 @@ class TwExportDataSet;
 // Writes the rows of a result set, as its filter presents them, to a CSV,
 // JSON or XLSX file chosen in a save dialog. The rows shown at the click are
 // written on a worker and waited for as a read is: the progress window and
-// its Cancel after a moment; a cancelled export writes nothing.
+// its Cancel after a moment; a cancelled export writes nothing. A Cancel that
+// comes once the file is being put in place comes too late: the window stays,
+// without Cancel, until it is, and the export says it was written.
 class TwExportDataSet : public QWidget {
     Q_OBJECT
 public:

@@ -15,13 +15,12 @@ namespace {
 
 constexpr int showAfterMs = 300;
 constexpr int refreshMs = 100;
-constexpr int showProgress = 1; // the quiet wait's exit code when the progress window is due
 
 QString progressText(const Job &job, const QString &what)
 {
     const QString about = what.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(what);
     const QString amount = QLocale().toString(job.progress());
-    if (!job.isCancellable())
+    if (job.isWrite() || !job.isCancellable())
         return QStringLiteral("Se salveaza datele%1...").arg(about);
     switch (job.unit()) {
     case Job::Unit::RowsRead: return QStringLiteral("Se citesc datele%1...\n%2 randuri citite").arg(about, amount);
@@ -31,8 +30,8 @@ QString progressText(const Job &job, const QString &what)
     return {};
 }
 
-// A write once sent must be seen to its end: its window takes neither Esc
-// nor its close box.
+// A write once sent, a file being put in place, must be seen to its end: its
+// window takes neither Esc nor its close box.
 class Unstoppable : public QObject {
 public:
     using QObject::QObject;
@@ -40,8 +39,11 @@ public:
 protected:
     bool eventFilter(QObject *, QEvent *event) override
     {
-        return event->type() == QEvent::Close
-               || (event->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape);
+        if (event->type() == QEvent::Close) {
+            event->ignore(); // or the window closes all the same, only without a word to the dialog
+            return true;
+        }
+        return event->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape;
     }
 };
 
@@ -51,6 +53,7 @@ const char *JobWait::windowName() { return "JobWait"; }
 
 void JobWait::wait(Job &job)
 {
+    quitting_ = false;
     QEventLoop loop;
     connect(&job, &Job::finished, &loop, &QEventLoop::quit, Qt::QueuedConnection);
     if (job.isFinished())
@@ -68,11 +71,23 @@ void JobWait::wait(Job &job)
             deliverHeldInput();
         }
     });
-    const QPointer<QWidget> owner = waits_.back().owner;
+    // The loop ends when the job does, once it is cancelled, for the progress
+    // window, or when the program quits: its exit ends every event loop, and
+    // no other starts until it has returned.
+    const auto programQuits = [&job] { return !job.isFinished() && !job.isCancelled(); };
 
     // First quietly: the user's input waits in the queue, painting goes on.
-    QTimer::singleShot(showAfterMs, &loop, [&loop] { loop.exit(showProgress); });
-    if (loop.exec(QEventLoop::ExcludeUserInputEvents) != showProgress || job.isFinished() || job.isCancelled())
+    bool progressDue = false;
+    QTimer::singleShot(showAfterMs, &loop, [&] {
+        progressDue = true;
+        loop.quit();
+    });
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
+    if (!progressDue) {
+        quitting_ = programQuits();
+        return;
+    }
+    if (job.isFinished() || job.isCancelled())
         return;
 
     // The input the quiet wait deferred would be dropped by the progress
@@ -83,9 +98,14 @@ void JobWait::wait(Job &job)
     }
     if (job.isFinished() || job.isCancelled())
         return;
+    waitInProgressWindow(job, loop, waits_.back().owner);
+    quitting_ = programQuits();
+}
 
-    // Then the progress window; Qt's modality keeps the user's input from the
-    // other windows, while its own button, Esc and close box work.
+void JobWait::waitInProgressWindow(Job &job, QEventLoop &loop, QWidget *owner)
+{
+    // Qt's modality keeps the user's input from the other windows, while its
+    // own button, Esc and close box work.
     const QString what = job.what().isEmpty() && owner ? owner->windowTitle() : job.what();
     QPointer<QProgressDialog> dialog =
         new QProgressDialog(progressText(job, what), QStringLiteral("Cancel"), 0, 0, owner);
@@ -94,19 +114,35 @@ void JobWait::wait(Job &job)
     dialog->setWindowTitle(QApplication::applicationName());
     dialog->setWindowModality(Qt::ApplicationModal);
     dialog->setMinimumDuration(0);
-    if (job.isCancellable()) {
-        const auto cancel = [&job, &loop] {
-            job.cancel();
-            loop.quit();
-        };
-        connect(dialog, &QProgressDialog::canceled, &loop, cancel);
-        connect(dialog, &QDialog::rejected, &loop, cancel); // Esc and the close box
-    } else {
+    // Cancel, Esc and the close box, until the job no longer hears a cancel.
+    bool stoppable = true;
+    const auto noLongerStoppable = [&] {
+        if (!stoppable || !dialog || job.isCancellable())
+            return;
+        stoppable = false;
         dialog->setCancelButton(nullptr);
         dialog->installEventFilter(new Unstoppable(dialog));
-    }
+        dialog->setLabelText(progressText(job, what));
+    };
+    const auto cancel = [&] {
+        job.cancel();
+        if (job.isCancelled()) {
+            loop.quit();
+            return;
+        }
+        // Too late: it is being put in place. The window, which the cancel
+        // hid, shows again without Cancel until it is done.
+        QTimer::singleShot(0, dialog, [&] {
+            noLongerStoppable();
+            dialog->show();
+        });
+    };
+    connect(dialog, &QProgressDialog::canceled, &loop, cancel);
+    connect(dialog, &QDialog::rejected, &loop, cancel);
+    noLongerStoppable();
     QTimer tick;
     connect(&tick, &QTimer::timeout, &loop, [&] {
+        noLongerStoppable();
         if (dialog)
             dialog->setLabelText(progressText(job, what));
     });
@@ -123,11 +159,11 @@ bool JobWait::eventFilter(QObject *watched, QEvent *event)
         // wanted, nor any waited for inside its wait. Other windows, tooltips
         // and popups leave them alone; a write goes on to its end.
         const auto first = std::find_if(waits_.begin(), waits_.end(), [watched](const Waiting &w) { return w.owner.data() == watched; });
-        for (auto w = first; w != waits_.end(); ++w)
-            if (w->job->isCancellable()) {
-                w->job->cancel();
+        for (auto w = first; w != waits_.end(); ++w) {
+            w->job->cancel(); // refused by one that has begun to commit
+            if (w->job->isCancelled())
                 w->loop->quit();
-            }
+        }
     } else if (event->type() == QEvent::InputMethod) {
         const auto *widget = qobject_cast<QWidget *>(watched);
         if (!widget || widget->window()->objectName() != QLatin1String(windowName())) {

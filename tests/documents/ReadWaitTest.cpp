@@ -1,5 +1,6 @@
 // Reads that take a while, against the real server: a lock on the documents
 // holds the browser's read on the server for as long as the test wants.
+#include "app/u_wMenuWMS.h"
 #include "data/Job.h"
 #include "data/Error.h"
 #include "documents/BrowserUnderLock.h"
@@ -597,6 +598,98 @@ TEST(ReadWait, AListingDateWhoseLinkGoesIsNeverReportedSaved)
         }
         browser.hide();
     }
+}
+
+// A listing date still connecting (the link gone silent before it): nothing
+// has been sent, so the progress window offers Cancel, and Cancel stops it at
+// once: no error, the list as it was, and nothing written.
+TEST(ReadWait, AListingDateStillConnectingIsStoppedByCancelWithNothingWritten)
+{
+    SilentServer server;
+    server.db.exec(testFile(QStringLiteral("documents/listing_rules.sql")));
+    setWorkPoint(server.dm, QStringLiteral("PL1"));
+    TwDocumenteWMS browser(server.dm, testServices());
+    browser.show();
+    browser.form().DateEdit1->setDate(QDate(2024, 5, 8));
+    QTest::mouseClick(browser.form().Button1, Qt::LeftButton);
+    ASSERT_GT(browser.dsDoc.recordCount(), 0);
+    testServices().clear();
+    server.proxy.freeze(); // the write's connection is taken and never answered
+    bool cancelOffered = false;
+    QElapsedTimer sinceCancel;
+    const auto cancel = once([] { return visibleProgressWindow() != nullptr; }, [&] {
+        auto *button = visibleProgressWindow()->findChild<QPushButton *>();
+        cancelOffered = button && button->isVisible();
+        sinceCancel.start();
+        if (cancelOffered)
+            QTest::mouseClick(button, Qt::LeftButton);
+        else
+            server.proxy.stop(); // nothing else would end it before the connect timeout
+    });
+    QTest::mouseClick(browser.form().Button3, Qt::LeftButton);
+    EXPECT_TRUE(cancelOffered);
+    EXPECT_LT(sinceCancel.elapsed(), 1000);
+    EXPECT_TRUE(testServices().errors.isEmpty()) << testServices().errors.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(testServices().messages.isEmpty());
+    EXPECT_EQ(visibleProgressWindow(), nullptr);
+    EXPECT_TRUE(browser.dsDoc.isNull(QStringLiteral("data_listare")));
+    EXPECT_EQ(browser.dsDoc.state(), DataSet::State::Browse);
+    server.proxy.stop();
+    EXPECT_TRUE(QTest::qWaitFor([] { return jobs::running() == 0; }, 5000));
+    EXPECT_EQ(server.db.exec(QStringLiteral("select count(*) from doc where data_listare is not null")), QStringLiteral("0"));
+    browser.hide();
+}
+
+// The program, in a process of its own (this test binary asked to play it),
+// quits as a user closes the menu while a listing date is held on the server
+// by another session's lock: within two seconds, however long the lock
+// holds, and without a word (the write's outcome is the quit's: the server
+// rolls back what it had not committed).
+TEST_F(ReadWaitTest, QuittingDuringAListingDateWriteKeepsTheQuitDeadline)
+{
+    if (qEnvironmentVariableIsSet("WMSXQ_QUIT_CHILD")) {
+        program.wMenuWMS->show();
+        browser.show();
+        search(QDate(2024, 5, 8));
+        const QByteArray nr = browser.dsDoc.value(QStringLiteral("nr_doc")).toString().toUtf8();
+        Connection::exec(locker.get(), "begin", {});
+        Connection::exec(locker.get(), "select 1 from doc where nr_doc = '" + nr + "' for update", {});
+        const auto heldWrite = [this] {
+            return db.exec(QStringLiteral("select count(*) from pg_stat_activity where datname = current_database() "
+                                          "and wait_event_type = 'Lock' and query ilike 'update%'"))
+                   == QLatin1String("1");
+        };
+        const auto close = once(heldWrite, [this] {
+            std::printf("closing\n");
+            std::fflush(stdout);
+            program.wMenuWMS->close(); // in the quiet moment before the progress window, as its close box does
+        });
+        QTimer::singleShot(0, &browser, [this] { QTest::mouseClick(form.Button3, Qt::LeftButton); });
+        QApplication::exec();
+        std::printf("errors: [%s]\n", qPrintable(testServices().errors.join(QLatin1Char('|'))));
+        std::fflush(stdout);
+        std::exit(static_cast<WmsApplication *>(qApp)->endJobs(3));
+    }
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("WMSXQ_QUIT_CHILD"), QStringLiteral("1"));
+    child.setProcessEnvironment(env);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_filter=ReadWaitTest.QuittingDuringAListingDateWriteKeepsTheQuitDeadline")});
+    QByteArray said;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        said += child.readAllStandardOutput();
+        return said.contains("closing") || child.state() == QProcess::NotRunning;
+    }, 20000)) << said.toStdString();
+    QElapsedTimer quitting;
+    quitting.start();
+    ASSERT_TRUE(said.contains("closing")) << said.toStdString() << child.readAllStandardError().toStdString();
+    ASSERT_TRUE(child.waitForFinished(15000));
+    EXPECT_LT(quitting.elapsed(), 2000);
+    said += child.readAllStandardOutput();
+    EXPECT_TRUE(said.contains("errors: []")) << said.toStdString();
+    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(child.exitCode(), 3);
 }
 
 // Quitting with a read left behind on a silent link, its cancel request

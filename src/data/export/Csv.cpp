@@ -52,7 +52,7 @@ void write(const Table &t, const std::vector<uint32_t> &rows, const QString &pat
         w.maybeFlush();
         progress.rowWritten();
     }
-    progress.check();
+    progress.commit();
     w.commit();
 }
 

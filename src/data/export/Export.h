@@ -35,6 +35,9 @@ class JobState;
 //
 // With a job, the rows written count as its progress, and a cancel stops the
 // write within a few thousand rows with Cancelled: nothing is written then.
+// Once the file begins to be put in place, the job refuses a cancel: the file
+// is written. Scratch files that the program's quit finds still in use are
+// removed by it.
 
 // The rows a grid shows at one moment, as an export writes them: a copy of
 // the data set's table and the table rows that pass its filter, in the order

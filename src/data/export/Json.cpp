@@ -72,7 +72,7 @@ void write(const Table &t, const std::vector<uint32_t> &rows, const QString &pat
         progress.rowWritten();
     }
     out += "\n]\n";
-    progress.check();
+    progress.commit();
     w.commit();
 }
 

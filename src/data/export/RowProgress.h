@@ -19,8 +19,7 @@ public:
             check();
     }
     // Tells the rows not yet told; throws Cancelled once the job is
-    // cancelled. Also before the slow steps after the rows, and last before
-    // the file is put in place.
+    // cancelled. Also before the slow steps after the rows.
     void check()
     {
         if (!job_)
@@ -28,6 +27,15 @@ public:
         job_->addProgress(std::exchange(unreported_, 0));
         if (job_->isCancelled())
             throw Cancelled();
+    }
+    // Last, as the file begins to be put in place: a cancel is heard here for
+    // the last time, and the job's last rows are told once it no longer is.
+    void commit()
+    {
+        if (!job_)
+            return;
+        job_->beginCommit();
+        check();
     }
 
 private:

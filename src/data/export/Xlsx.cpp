@@ -145,12 +145,18 @@ void write(const Table &t, const std::vector<uint32_t> &shown, const QString &pa
 
     const CNumbersOnThisThread cNumbers;
     // libxlsxwriter writes a file of its own, so it builds one in a scratch
-    // folder that is copied into place whole. The target opens first: an
-    // unwritable place fails before any work.
-    WholeFile file(path);
+    // folder that is copied into place whole. The target is tried first, so
+    // that an unwritable place fails before any work, and opened again only
+    // to put the workbook in place: until then nothing of it stands beside
+    // the target.
+    {
+        const WholeFile tried(path);
+    }
     QTemporaryDir scratch;
     if (!scratch.isValid())
         cannotWrite(path, scratch.errorString());
+    if (job)
+        job->removeAtQuit(scratch.path());
     const QByteArray scratchFolder = QFile::encodeName(scratch.path());
     const QString builtPath = scratch.filePath(QStringLiteral("export.xlsx"));
     errno = 0;
@@ -257,8 +263,9 @@ void write(const Table &t, const std::vector<uint32_t> &shown, const QString &pa
     if (const QString part = firstPartCutShort(bytes); !part.isEmpty())
         cannotWrite(path, QStringLiteral("it could not be built whole in %1 (%2 is cut short: is that disk full?)")
                               .arg(QDir::toNativeSeparators(QDir::tempPath()), part));
+    progress.commit();
+    WholeFile file(path);
     file.write(bytes);
-    progress.check();
     file.commit();
 }
 
