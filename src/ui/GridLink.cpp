@@ -2,6 +2,7 @@
 
 #include "data/ResultSet.h"
 #include "ui/Handlers.h"
+#include "ui/MarkedRows.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -136,6 +137,7 @@ GridLink::GridLink(QTableView *grid, DataSet *dataSet, std::vector<GridColumn> c
     : QObject(parent), grid_(grid), dataSet_(dataSet), model_(new GridModel(dataSet, std::move(columns), this))
 {
     grid->setModel(model_);
+    grid->setItemDelegate(new MarkedRows(grid)); // a selected row keeps its mark's colour
     grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     grid->setSelectionMode(QAbstractItemView::ExtendedSelection); // rows to copy; the current one is the record
     grid->verticalHeader()->setDefaultSectionSize(grid->fontMetrics().height() + 6);

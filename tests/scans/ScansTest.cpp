@@ -20,6 +20,9 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QImage>
+#include <QItemSelectionModel>
+#include <QTableView>
 #include <gtest/gtest.h>
 
 using namespace wms;
@@ -121,6 +124,27 @@ TEST_F(ScansTest, ArticlesAreMarkedCompleteShortOrOverExceptForBlindCounts)
     showViewer(QDate(2024, 5, 1), "NIR", "N1"); // 3 of Apa scanned 3 times over: nothing may tell
     EXPECT_EQ(marks(), QStringList({"-(no colour or icon)"}));
     EXPECT_FALSE(viewer.form().LabelAcoperire->isVisible());
+    viewer.reject();
+}
+
+// Selected, a short article and one without a barcode still look apart: the
+// row keeps its mark's colour, and the selection is a frame around it.
+TEST_F(ScansTest, ASelectedRowKeepsItsMarksColour)
+{
+    showViewer(QDate(2024, 5, 10), "AVZ_C", "D1");
+    QTableView *grid = viewer.form().Grid3;
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&viewer));
+    grid->setFocus();
+    grid->selectionModel()->select(QItemSelection(grid->model()->index(0, 0), grid->model()->index(1, 0)),
+                                   QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    const QImage shown = grid->viewport()->grab().toImage();
+    const QColor highlight = grid->palette().color(QPalette::Highlight);
+    for (const int row : {0, 1}) { // Apa, short: amber; Fara cod, no barcode: grey
+        const QColor mark = grid->model()->data(grid->model()->index(row, 0), Qt::BackgroundRole).value<QBrush>().color();
+        const QRect cell = grid->visualRect(grid->model()->index(row, 0)); // wide, its text on the left
+        EXPECT_EQ(shown.pixelColor(cell.right() - 8, cell.center().y()), mark) << "row " << row;
+        EXPECT_EQ(shown.pixelColor(cell.right() - 8, cell.top()), highlight) << "row " << row << ": its frame";
+    }
     viewer.reject();
 }
 
