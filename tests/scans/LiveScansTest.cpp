@@ -83,6 +83,36 @@ protected:
         return seen;
     }
 
+    // A goods-out note of 2 Apa and 1 Lapte, its Apa scanned.
+    void addNoteL1()
+    {
+        db.exec(QStringLiteral("insert into doc (data_doc, tip_doc, nr_doc, magazie_sursa, data_stoc) values "
+                               "('2024-05-10', 'AVZ_C', 'L1', 'M1', '2024-05-10 08:00'); "
+                               "insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, cant) values "
+                               "('2024-05-10', 'AVZ_C', 'L1', 1, 'Apa', 2), ('2024-05-10', 'AVZ_C', 'L1', 2, 'Lapte', 1)"));
+        scan("l1", "L1", "AVZ_C", "111", 2);
+    }
+
+    bool scansShown(int count)
+    {
+        return QTest::qWaitFor([&] { return viewer.dsDocPozMarfaTM.recordCount() == count; }, 2500);
+    }
+
+    // The articles as the grid shows them: its cells, then the row's mark.
+    QStringList articlesShown() const
+    {
+        QStringList rows;
+        const QAbstractItemModel *model = form.Grid3->model();
+        for (int row = 0; row < model->rowCount(); ++row) {
+            QStringList cells;
+            for (int column = 0; column < model->columnCount(); ++column)
+                cells << model->index(row, column).data().toString();
+            cells << model->index(row, 0).data(Qt::ToolTipRole).toString().section(QLatin1Char(':'), 0, 0);
+            rows << cells.join(QLatin1Char('|'));
+        }
+        return rows;
+    }
+
     // The sounds played, in order.
     QStringList played() const
     {
@@ -176,16 +206,9 @@ TEST_F(LiveScansTest, NothingIsReadAgainWhileNothingChangesNorWhileHidden)
 
 TEST_F(LiveScansTest, TheDocumentTurningCompleteOrAnArticleGoingOverIsHeardOnceButNeverForABlindCount)
 {
-    db.exec(QStringLiteral("insert into doc (data_doc, tip_doc, nr_doc, magazie_sursa, data_stoc) values "
-                           "('2024-05-10', 'AVZ_C', 'L1', 'M1', '2024-05-10 08:00'); "
-                           "insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, cant) values "
-                           "('2024-05-10', 'AVZ_C', 'L1', 1, 'Apa', 2), ('2024-05-10', 'AVZ_C', 'L1', 2, 'Lapte', 1)"));
-    scan("l1", "L1", "AVZ_C", "111", 2);
+    addNoteL1();
     show(QDate(2024, 5, 10), "AVZ_C", "L1");
     EXPECT_EQ(form.LabelAcoperire->text(), QStringLiteral("1 din 2 articole complete"));
-    const auto scansShown = [&](int count) {
-        return QTest::qWaitFor([&] { return viewer.dsDocPozMarfaTM.recordCount() == count; }, 2500);
-    };
 
     scan("l2", "L1", "AVZ_C", "222", 1); // the last article complete
     ASSERT_TRUE(scansShown(2));
@@ -320,5 +343,34 @@ TEST_F(LiveScansTest, FollowingHoldsWhileAHandlerWaitsAndResumesAfter)
     slow.open(); // two polls are due meanwhile
     EXPECT_EQ(viewer.dsDocPozMarfaTM.recordCount(), 6);
     EXPECT_TRUE(QTest::qWaitFor([&] { return viewer.dsDocPozMarfaTM.recordCount() == 7; }, 2500));
+    EXPECT_TRUE(testServices().errors.isEmpty()) << testServices().errors.join(QLatin1Char('|')).toStdString();
+}
+
+// Weighed goods scanned in parts: the server's sums are off by a rounding
+// error (0.1 + 0.1 + 0.1 kg is 0.30000000000000004), and the viewer reads them
+// as the store keeper does, 0,3 of 0,3: complete, the document complete, and
+// heard so.
+TEST_F(LiveScansTest, WeighedGoodsScannedInPartsTurnComplete)
+{
+    db.exec(QStringLiteral("insert into articol (articol, cod_bare, da_nu_stocabil) values "
+                           "('Branza', '444', true), ('Faina', '555', true); "
+                           "insert into doc (data_doc, tip_doc, nr_doc, magazie_sursa, data_stoc) values "
+                           "('2024-05-10', 'AVZ_C', 'K1', 'M1', '2024-05-10 08:00'); "
+                           "insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, cant) values "
+                           "('2024-05-10', 'AVZ_C', 'K1', 1, 'Branza', 0.3), ('2024-05-10', 'AVZ_C', 'K1', 2, 'Faina', 1)"));
+    scan("k1", "K1", "AVZ_C", "444", 0.1);
+    scan("k2", "K1", "AVZ_C", "444", 0.1);
+    scan("k3", "K1", "AVZ_C", "555", 0.7);
+    scan("k4", "K1", "AVZ_C", "555", 0.2);
+    show(QDate(2024, 5, 10), "AVZ_C", "K1");
+    EXPECT_EQ(articlesShown(), QStringList({"Branza|0,3|0,2|444|Incomplet", "Faina|1|0,9|555|Incomplet"}));
+
+    scan("k5", "K1", "AVZ_C", "444", 0.1);
+    scan("k6", "K1", "AVZ_C", "555", 0.1);
+    ASSERT_TRUE(scansShown(6));
+    EXPECT_EQ(articlesShown(), QStringList({"Branza|0,3|0,3|444|Complet", "Faina|1|1|555|Complet"}));
+    EXPECT_EQ(form.LabelAcoperire->text(), QStringLiteral("2 din 2 articole complete: document complet"));
+    QTest::qWait(1500);
+    EXPECT_EQ(played(), QStringList{QStringLiteral("beepGata.mp3")});
     EXPECT_TRUE(testServices().errors.isEmpty()) << testServices().errors.join(QLatin1Char('|')).toStdString();
 }
