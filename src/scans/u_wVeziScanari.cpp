@@ -1,5 +1,6 @@
 #include "scans/u_wVeziScanari.h"
 
+#include "data/Error.h"
 #include "data/TextForms.h"
 #include "login/u_dmCon.h"
 #include "sound/u_mProc.h"
@@ -99,8 +100,8 @@ TwVeziScanari::TwVeziScanari(TdmCon &dmCon, const Settings &settings, QWidget *p
         runHandler([&] { takeScans(std::move(articles), std::move(scans)); });
     };
     watch_.onStatus = [this](const QString &problem) {
-        ui->LabelUrmarire->setText(problem);
-        placeStatusLines();
+        followProblem_ = problem;
+        showFollowingLine();
     };
     placeStatusLines();
     // Esc closes the window, as a dialog's does; these go to the grid in use.
@@ -158,6 +159,8 @@ void TwVeziScanari::resizeEvent(QResizeEvent *event)
 
 void TwVeziScanari::FormShow()
 {
+    followProblem_.clear();
+    soundProblem_.clear();
     ui->LabelUrmarire->clear();
     ui->Edit1->setText(pDataDoc.isValid() ? formatDate(pDataDoc) : QString());
     ui->Edit2->setText(pTipDoc);
@@ -214,9 +217,32 @@ void TwVeziScanari::takeScans(Table articles, Table scans)
         return;
     const CoverageChange change = changeBetween(before, coverage_);
     if (change.turnedComplete)
-        mProc_->tezPlay(QStringLiteral("beepGata.mp3"));
+        playUnasked(QStringLiteral("beepGata.mp3"));
     if (change.wentWrong)
-        mProc_->tezPlay(QStringLiteral("beepERR.mp3"));
+        playUnasked(QStringLiteral("beepERR.mp3"));
+}
+
+// Nobody pressed anything for this sound, and the store keeper holds a
+// scanner, not the mouse: one that cannot play (its file missing after a
+// download that failed) is said in the following's line, never in a box.
+void TwVeziScanari::playUnasked(const QString &file)
+{
+    try {
+        mProc_->tezPlay(file);
+        soundProblem_.clear();
+    } catch (const Error &e) {
+        soundProblem_ = QStringLiteral("Sunetul nu s-a putut reda: %1").arg(e.message());
+    }
+    showFollowingLine();
+}
+
+// What keeps the following from working, then a sound that could not play.
+void TwVeziScanari::showFollowingLine()
+{
+    QStringList problems{followProblem_, soundProblem_};
+    problems.removeAll(QString());
+    ui->LabelUrmarire->setText(problems.join(QStringLiteral("; ")));
+    placeStatusLines();
 }
 
 // Each article marked by how far it is scanned, and the line above the grid

@@ -374,3 +374,28 @@ TEST_F(LiveScansTest, WeighedGoodsScannedInPartsTurnComplete)
     EXPECT_EQ(played(), QStringList{QStringLiteral("beepGata.mp3")});
     EXPECT_TRUE(testServices().errors.isEmpty()) << testServices().errors.join(QLatin1Char('|')).toStdString();
 }
+
+// A first run whose sound download failed has no sound files. What the
+// following would play is said in its line instead: a box would take the
+// keyboard from the store keeper, who holds a scanner, and more would stack
+// up while the polls go on.
+TEST_F(LiveScansTest, ASoundThatCannotPlayIsSaidInTheFollowingLineNotInABox)
+{
+    for (const char *sound : {"beepGata.mp3", "beepERR.mp3"})
+        ASSERT_TRUE(QFile::remove(home.filePath(QLatin1String(sound))));
+    addNoteL1();
+    show(QDate(2024, 5, 10), "AVZ_C", "L1");
+    const auto lineSays = [&](const char *sound) {
+        const QString line = QStringLiteral("Sunetul nu s-a putut reda: Cannot open ") + home.filePath(QLatin1String(sound));
+        return QTest::qWaitFor([&] { return form.LabelUrmarire->text() == line; }, 2500);
+    };
+
+    scan("l2", "L1", "AVZ_C", "222", 1); // the last article complete
+    EXPECT_TRUE(lineSays("beepGata.mp3")) << form.LabelUrmarire->text().toStdString();
+    EXPECT_EQ(form.LabelAcoperire->text(), QStringLiteral("2 din 2 articole complete: document complet"));
+    EXPECT_EQ(unreadable(form.LabelUrmarire), QString());
+    scan("l3", "L1", "AVZ_C", "222", 1); // Lapte over
+    EXPECT_TRUE(lineSays("beepERR.mp3")) << form.LabelUrmarire->text().toStdString();
+    EXPECT_EQ(form.LabelAcoperire->text(), QStringLiteral("1 din 2 articole complete; 1 peste"));
+    EXPECT_TRUE(testServices().errors.isEmpty()) << testServices().errors.join(QLatin1Char('|')).toStdString();
+}
