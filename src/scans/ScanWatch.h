@@ -10,12 +10,14 @@
 #include <optional>
 #include <vector>
 
-// Follows one document's scans while they are made, in the background: every
-// few seconds a probe of the document's scans by key (how many, their sum, a
-// fingerprint of each scan's id and quantity), and only when it changed, both
-// lists read again. Nothing waits for it, nothing of it shows a window; what
-// it brings goes to the callbacks. A lost link is tried again at the next
-// interval; a statement the server refuses stops the following.
+// Follows one document while it is scanned and worked on, in the background:
+// every few seconds a probe by key of what both lists are read from (the
+// scans, each one's id and quantity; the document's lines, article and
+// quantity; the barcodes of the articles scanned or on the document), and
+// only when it changed, both lists read again. Nothing waits for it, nothing
+// of it shows a window; what it brings goes to the callbacks. A lost link is
+// tried again at the next interval; a statement the server refuses stops the
+// following.
 class ScanWatch : public QObject {
     Q_OBJECT
 public:
