@@ -24,10 +24,10 @@ extern const char *const documentScansSql;
 FieldDefs documentScansFields();
 extern const KeyParamNames documentScansKey;
 
-// Whether what a document's two lists are read from changed, by the same key
-// as documentScansSql: its scans (each one's id and quantity), its lines
-// (article and quantity) and the barcodes of the articles scanned or on it;
-// a fingerprint of each, read by the key's indexes.
+// Whether what the scan viewer's lists are read from changed, by a
+// document's key as documentScansSql: its scans (each one's id and quantity),
+// its lines (article and quantity) and the barcodes of the articles scanned or
+// on it; a fingerprint of each, read by the key's indexes.
 extern const char *const scanProbeSql;
 
 // Scans summed per barcode and document over a range of days (:pDataIncep,
