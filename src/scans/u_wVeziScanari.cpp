@@ -39,7 +39,7 @@ TwVeziScanari::TwVeziScanari(TdmCon &dmCon, const Settings &settings, QWidget *p
       ui(std::make_unique<Ui::TwVeziScanari>()),
       scanSettings_(settings.scans),
       settingsFile_(settings.file),
-      watch_(dsScanareStocDoc, dsDocPozMarfaTM)
+      watch_({&dsScanareStocDoc, &dsDocPozMarfaTM, &dsServiceLines})
 {
     ui->setupUi(this);
     gridTop_ = ui->Grid3->y();
@@ -96,8 +96,8 @@ TwVeziScanari::TwVeziScanari(TdmCon &dmCon, const Settings &settings, QWidget *p
         Settings::remember(settingsFile_, QStringLiteral("scans/follow"), on);
     });
     watch_.setIntervalSeconds(scanSettings_.refreshSeconds);
-    watch_.onRows = [this](Table articles, Table scans) {
-        runHandler([&] { takeScans(std::move(articles), std::move(scans)); });
+    watch_.onRows = [this](std::vector<Table> rows) {
+        runHandler([&] { takeScans(std::move(rows[0]), std::move(rows[1]), std::move(rows[2])); });
     };
     watch_.onStatus = [this](const QString &problem) {
         followProblem_ = problem;
@@ -177,6 +177,7 @@ void TwVeziScanari::FormShow()
     dsDocPozMarfaTM.close();
     setKeyParams(dsDocPozMarfaTM, key, documentScansKey);
     dsServiceLines.close();
+    setKeyParams(dsServiceLines, key, articleCoverageKey); // with the key the articles are read for
     ui->LabelAcoperire->hide(); // until this document's articles are in
     watch_.settle(key, ui->CheckBoxUrmareste->isChecked());
 
@@ -187,10 +188,7 @@ void TwVeziScanari::FormShow()
         LinkGridToDataSourceBindSourceDB12->hideColumn(1);
     } else {
         LinkGridToDataSourceBindSourceDB12->showColumn(1);
-        // With the key the articles were read for; a blind count shows no
-        // coverage, so it needs none of this.
-        setKeyParams(dsServiceLines, key, articleCoverageKey);
-        dsServiceLines.open();
+        dsServiceLines.open(); // a blind count shows no coverage, so it needs none of this
     }
     showCoverage();
     follow(); // only once both lists are this document's
@@ -204,11 +202,13 @@ void TwVeziScanari::follow()
         watch_.stop();
 }
 
-// New scans came: both lists take them as the user left the grids, and a
-// document that just turned complete, or something that just went wrong, is
-// heard.
-void TwVeziScanari::takeScans(Table articles, Table scans)
+// New scans or lines came: the lists take them as the user left the grids,
+// and a document that just turned complete, or something that just went
+// wrong, is heard.
+void TwVeziScanari::takeScans(Table articles, Table scans, Table services)
 {
+    if (dsServiceLines.isOpen())
+        dsServiceLines.refreshWith(std::move(services));
     LinkGridToDataSourceBindSourceDB12->keepViewAcross(articleKey, [&] { dsScanareStocDoc.refreshWith(std::move(articles)); });
     LinkGridToDataSourceBindSourceDB2->keepViewAcross(scanKey, [&] { dsDocPozMarfaTM.refreshWith(std::move(scans)); });
     const DocumentCoverage before = coverage_;

@@ -58,7 +58,7 @@ private:
     void showCoverage();
     void placeStatusLines();
     void follow();
-    void takeScans(wms::Table articles, wms::Table scans);
+    void takeScans(wms::Table articles, wms::Table scans, wms::Table services);
     void playUnasked(const QString &file);
     void showFollowingLine();
 

@@ -410,8 +410,9 @@ TEST_F(LiveScansTest, ASoundThatCannotPlayIsSaidInTheFollowingLineNotInABox)
 }
 
 // The probe sees what the office changes besides the scans: a barcode given
-// to an article, a line's quantity corrected, a line added; each shows, with
-// its marks and the document's line, within two intervals of the following.
+// to an article, a line's quantity corrected, a line added, a service line
+// too; each shows, with its marks and the document's line, within two
+// intervals of the following.
 TEST_F(LiveScansTest, WhatTheOfficeChangesOnTheDocumentIsFollowedToo)
 {
     show(QDate(2024, 5, 10), "AVZ_C", "D1");
@@ -443,6 +444,12 @@ TEST_F(LiveScansTest, WhatTheOfficeChangesOnTheDocumentIsFollowedToo)
          "3 din 3 articole complete; 1 peste"},
         {"a line added", "insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, cant) values ('2024-05-10', 'AVZ_C', 'D1', 4, 'Suc', 2)",
          {"Apa|10|10|111|Complet", "Fara cod|1|1|999|Complet", "Lapte|4|4|222|Complet", "Suc|2|2|333|Complet"},
+         "4 din 4 articole complete: document complet"},
+        {"a service line added", // nobody scans it: no mark, and the document stays complete
+         "insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, cant) "
+         "values ('2024-05-10', 'AVZ_C', 'D1', 5, 'Transport marfa', 1)",
+         {"Apa|10|10|111|Complet", "Fara cod|1|1|999|Complet", "Lapte|4|4|222|Complet", "Suc|2|2|333|Complet",
+          "Transport marfa|1|0||"},
          "4 din 4 articole complete: document complet"},
     };
     for (const Change &c : changes) {
