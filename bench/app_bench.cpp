@@ -183,7 +183,8 @@ int main(int argc, char **argv)
                     toEnd);
 
         // 6. The scan viewer following its document: one idle poll (the probe
-        // finds nothing new) beside a full refresh of both lists.
+        // of its scans, lines and barcodes finds nothing new) beside a full
+        // refresh of both lists.
         ResultSet probe(&dm.conTez, QString::fromUtf8(scanProbeSql));
         const char *keyNames[] = {"pdata_doc", "ptip_doc", "pnr_doc"};
         for (ResultSet *ds : {&probe, &viewer.dsDocPozMarfaTM})
@@ -210,7 +211,9 @@ int main(int argc, char **argv)
                 QElapsedTimer handled;
                 handled.start();
                 const Table row = read->take();
-                const QVariantList now{row.column(0).value(0), row.column(1).value(0), row.column(2).value(0)};
+                QVariantList now;
+                for (int c = 0; c < row.columnCount(); ++c)
+                    now << row.column(c).value(0);
                 changed = std::exchange(seen, now) != now;
                 ui += ms(handled);
                 loop.quit();
@@ -219,7 +222,7 @@ int main(int argc, char **argv)
             loop.exec();
             pollUi.push_back(ui);
             if (round > 0 && changed)
-                throw Error(QStringLiteral("the scans changed while nothing was scanning"));
+                throw Error(QStringLiteral("the probe changed while nothing was scanning"));
             t.restart();
             viewer.dsScanareStocDoc.refresh();
             viewer.dsDocPozMarfaTM.refresh();

@@ -1,6 +1,7 @@
 #include "rules/ScanCoverage.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace wms {
 
@@ -15,6 +16,21 @@ QString counted(int n, const char *one, const char *many)
     const int lastTwo = n % 100;
     const bool de = n >= 20 && (lastTwo == 0 || lastTwo >= 20);
     return QString::number(n) + (de ? QStringLiteral(" de ") : QStringLiteral(" ")) + QLatin1String(many);
+}
+
+// Quantities are decimals (kilograms to the gram, pieces) held as floating
+// point, and a scanned quantity is a sum: three scans of 0.1 kg make
+// 0.30000000000000004. The contract gives them no fixed number of decimals and
+// the grid shows up to 15 significant digits, so two quantities are the same
+// when they differ by at most a billionth of the larger (of 1, below 1): more
+// than sums of millions of scans drift, less than any scale or count tells
+// apart. What the grid shows alike is always the same here.
+int compareQuantities(double a, double b)
+{
+    const double tolerance = 1e-9 * std::max({1.0, std::abs(a), std::abs(b)});
+    if (std::abs(a - b) <= tolerance)
+        return 0;
+    return a < b ? -1 : 1;
 }
 
 bool anyNew(const QStringList &now, const QStringList &before)
@@ -32,11 +48,10 @@ Coverage coverageOf(const ArticleLine &line)
         return Coverage::None;
     if (line.barcode.isEmpty())
         return Coverage::NoBarcode;
-    if (line.expected == 0 && line.scanned == 0)
+    if (compareQuantities(line.expected, 0) == 0 && compareQuantities(line.scanned, 0) == 0)
         return Coverage::None;
-    return line.scanned == line.expected ? Coverage::Complete
-           : line.scanned < line.expected ? Coverage::Short
-                                          : Coverage::Over;
+    const int scanned = compareQuantities(line.scanned, line.expected);
+    return scanned == 0 ? Coverage::Complete : scanned < 0 ? Coverage::Short : Coverage::Over;
 }
 
 QString coverageNote(Coverage coverage)
@@ -62,7 +77,7 @@ DocumentCoverage documentCoverage(const std::vector<ArticleLine> &articles, cons
         // An article the document does not hold, or holds with nothing to
         // pick, is no article to scan.
         if (coverage == Coverage::None || coverage == Coverage::NoBarcode || coverage == Coverage::UnknownBarcode
-            || line.expected <= 0)
+            || compareQuantities(line.expected, 0) <= 0)
             continue;
         ++d.toScan;
         d.complete += coverage == Coverage::Complete ? 1 : 0;

@@ -15,13 +15,14 @@ struct ArticleLine {
     double scanned = 0;
 };
 
-// How far an article has been scanned: complete when the scanned quantity
-// equals the expected one, short when it is less, over when it is more (also
-// an article scanned that the document does not hold, which expects nothing).
-// A service is not scanned and gets no mark; neither does an article that
-// expects nothing and was not scanned. An article without a barcode cannot be
-// scanned and says so; a row without an article is a barcode no article
-// carries.
+// How far an article has been scanned: complete when the scanned quantity is
+// the expected one as the store keeper reads it (a sum of scans off by a
+// rounding error is complete), short when it is less, over when it is more
+// (also an article scanned that the document does not hold, which expects
+// nothing). A service is not scanned and gets no mark; neither does an article
+// that expects nothing and was not scanned. An article without a barcode
+// cannot be scanned and says so; a row without an article is a barcode no
+// article carries.
 enum class Coverage { None, Complete, Short, Over, NoBarcode, UnknownBarcode };
 
 Coverage coverageOf(const ArticleLine &line);
@@ -32,12 +33,12 @@ QString coverageNote(Coverage coverage);
 // A document's articles and scans, counted.
 struct DocumentCoverage {
     int toScan = 0;              // stock-keeping articles with a barcode that the document expects
-    int complete = 0;            // of those, the ones scanned exactly
+    int complete = 0;            // of those, the ones complete
     QStringList over;            // "article|barcode" of every article scanned over
     int unknownScans = 0;        // scans of a barcode no article carries
     QStringList unknownBarcodes; // those barcodes, each once
 
-    // Every article to scan scanned exactly, none over, nothing unknown.
+    // Every article to scan complete, none over, nothing unknown.
     bool isComplete() const { return toScan > 0 && complete == toScan && over.isEmpty() && unknownScans == 0; }
 };
 

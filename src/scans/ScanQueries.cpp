@@ -49,17 +49,30 @@ FieldDefs documentScansFields()
                        textField("articol", 200, true, true)};
 }
 
-// How many scans, their sum, and a fingerprint of every scan's id and
-// quantity, so that a scan corrected in place, or one deleted and another
-// added, changes the answer too. Only the scans' listed columns: the table is
-// not ours to extend.
-const char *const scanProbeSql = R"(select count(*) as scanari,
-       sum(cant) as cant,
-       md5(string_agg(coalesce(id_tranz, '') || ':' || coalesce(cant::text, ''), ',' order by id_tranz, cant)) as amprenta
-from doc_poz_marfa_tm
-where data_doc = :pdata_doc
-  and tip_doc  = :ptip_doc
-  and nr_doc   = :pnr_doc
+// A fingerprint of each thing the lists are read from: every scan's id and
+// quantity (a scan corrected in place, or one deleted and another added,
+// changes it too), every line's article, quantity and the article's barcode,
+// and the articles that carry a barcode scanned. Only the contract's columns:
+// the tables are not ours to extend.
+const char *const scanProbeSql = R"(with scanari as (
+    select id_tranz, cod_bare, cant
+    from doc_poz_marfa_tm
+    where data_doc = :pdata_doc
+      and tip_doc  = :ptip_doc
+      and nr_doc   = :pnr_doc
+)
+select (select md5(string_agg(coalesce(id_tranz, '') || ':' || coalesce(cant::text, ''), ',' order by id_tranz, cant))
+        from scanari) as scanari,
+       (select md5(string_agg(coalesce(doc_poz.articol, '') || ':' || coalesce(doc_poz.cant::text, '') || ':'
+                              || coalesce(articol.cod_bare, ''), ',' order by doc_poz.articol, doc_poz.cant))
+        from doc_poz
+        left outer join articol on doc_poz.articol = articol.articol
+        where doc_poz.data_doc = :pdata_doc
+          and doc_poz.tip_doc  = :ptip_doc
+          and doc_poz.nr_doc   = :pnr_doc) as pozitii,
+       (select md5(string_agg(articol || ':' || cod_bare, ',' order by articol, cod_bare))
+        from articol
+        where cod_bare in (select cod_bare from scanari)) as coduri
 )";
 
 const char *const deliveryAnalysisSql = R"(select articol.articol,

@@ -24,9 +24,10 @@ extern const char *const documentScansSql;
 FieldDefs documentScansFields();
 extern const KeyParamNames documentScansKey;
 
-// Whether a document's scans changed, by the same key as documentScansSql:
-// how many, the latest moment (a scan that replaced another) and their sum
-// (a quantity corrected), read from the scans' own index.
+// Whether what the scan viewer's lists are read from changed, by a
+// document's key as documentScansSql: its scans (each one's id and quantity),
+// its lines (article and quantity) and the barcodes of the articles scanned or
+// on it; a fingerprint of each, read by the key's indexes.
 extern const char *const scanProbeSql;
 
 // Scans summed per barcode and document over a range of days (:pDataIncep,

@@ -4,6 +4,7 @@
 #include "scans/ScanQueries.h"
 
 #include <QTime>
+#include <algorithm>
 
 using namespace wms;
 
@@ -20,8 +21,8 @@ QVariantList firstRow(const Table &table)
 
 } // namespace
 
-ScanWatch::ScanWatch(ResultSet &articles, ResultSet &scans, QObject *parent)
-    : QObject(parent), articles_(articles), scans_(scans), probe_(scans.connection(), QString::fromUtf8(scanProbeSql))
+ScanWatch::ScanWatch(std::vector<ResultSet *> lists, QObject *parent)
+    : QObject(parent), lists_(std::move(lists)), probe_(lists_.front()->connection(), QString::fromUtf8(scanProbeSql))
 {
     probe_.declareParam(QStringLiteral("pdata_doc"), FieldKind::Date);
     probe_.declareParam(QStringLiteral("ptip_doc"), FieldKind::Text);
@@ -62,15 +63,15 @@ void ScanWatch::stop()
     // Reads still under way are cancelled and left to end by themselves, so
     // that a server that no longer answers holds nothing up; what they bring
     // is not wanted.
-    for (auto *read : {&probeRead_, &articlesRead_, &scansRead_})
-        read->reset();
+    probeRead_.reset();
+    listReads_.clear();
     fresh_.reset();
     troubled_ = false;
 }
 
 void ScanWatch::poll()
 {
-    if (probeRead_ || articlesRead_ || scansRead_)
+    if (probeRead_ || !listReads_.empty())
         return; // the last poll is not over
     if (jobs::isWaiting())
         return; // a handler waits for a job of its own: the following holds until it is over
@@ -96,29 +97,29 @@ void ScanWatch::probed()
         return;
     fresh_ = now;
     try {
-        articlesRead_ = articles_.startQuietRead(this, [this] { listsRead(); });
-        scansRead_ = scans_.startQuietRead(this, [this] { listsRead(); });
+        for (const ResultSet *list : lists_)
+            listReads_.push_back(list->startQuietRead(this, [this] { listsRead(); }));
     } catch (const Error &e) {
-        articlesRead_.reset();
+        listReads_.clear();
         report(&e);
     }
 }
 
 void ScanWatch::listsRead()
 {
-    if (!articlesRead_ || !scansRead_ || !articlesRead_->isFinished() || !scansRead_->isFinished())
+    if (listReads_.size() < lists_.size()
+        || !std::all_of(listReads_.begin(), listReads_.end(), [](const auto &read) { return read->isFinished(); }))
         return;
-    Table articles, scans;
+    std::vector<Table> rows;
     try {
-        articles = std::exchange(articlesRead_, {})->take();
-        scans = std::exchange(scansRead_, {})->take();
+        for (const auto &read : std::exchange(listReads_, {}))
+            rows.push_back(read->take());
     } catch (const Error &e) {
-        scansRead_.reset();
         return report(&e);
     }
     seen_ = fresh_;
     if (onRows)
-        onRows(std::move(articles), std::move(scans));
+        onRows(std::move(rows));
 }
 
 void ScanWatch::report(const Error *problem)

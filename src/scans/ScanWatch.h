@@ -10,17 +10,20 @@
 #include <optional>
 #include <vector>
 
-// Follows one document's scans while they are made, in the background: every
-// few seconds a probe of the document's scans by key (how many, their sum, a
-// fingerprint of each scan's id and quantity), and only when it changed, both
-// lists read again. Nothing waits for it, nothing of it shows a window; what
-// it brings goes to the callbacks. A lost link is tried again at the next
-// interval; a statement the server refuses stops the following.
+// Follows one document while it is scanned and worked on, in the background:
+// every few seconds a probe by key of what the lists are read from (the
+// scans, each one's id and quantity; the document's lines, article and
+// quantity; the barcodes of the articles scanned or on the document), and
+// only when it changed, the lists read again. Nothing waits for it, nothing
+// of it shows a window; what it brings goes to the callbacks. A lost link is
+// tried again at the next interval; a statement the server refuses stops the
+// following.
 class ScanWatch : public QObject {
     Q_OBJECT
 public:
-    // The two lists, whose parameters hold the document's key.
-    ScanWatch(wms::ResultSet &articles, wms::ResultSet &scans, QObject *parent = nullptr);
+    // The lists read again when something changed, whose parameters hold
+    // the document's key; the probe asks over the first one's connection.
+    explicit ScanWatch(std::vector<wms::ResultSet *> lists, QObject *parent = nullptr);
     ~ScanWatch() override;
 
     void setIntervalSeconds(int seconds) { timer_.setInterval(seconds * 1000); }
@@ -38,8 +41,8 @@ public:
     void stop();
     bool isFollowing() const { return timer_.isActive(); }
 
-    // Both lists read again, their rows whole.
-    std::function<void(wms::Table articles, wms::Table scans)> onRows;
+    // The lists read again, their rows whole, in the order given.
+    std::function<void(std::vector<wms::Table> rows)> onRows;
     // What went wrong with the last poll: a lost link and when the next try
     // comes, or the server's message and that following stopped; an empty
     // text once a poll works again.
@@ -51,11 +54,11 @@ private:
     void listsRead();
     void report(const wms::Error *problem);
 
-    wms::ResultSet &articles_;
-    wms::ResultSet &scans_;
+    const std::vector<wms::ResultSet *> lists_;
     wms::ResultSet probe_;
     QTimer timer_;
-    std::unique_ptr<wms::ResultSet::QuietRead> probeRead_, articlesRead_, scansRead_;
+    std::unique_ptr<wms::ResultSet::QuietRead> probeRead_;
+    std::vector<std::unique_ptr<wms::ResultSet::QuietRead>> listReads_; // empty unless the lists are being read
     std::optional<QVariantList> seen_;  // the probe the lists shown were read after
     std::optional<QVariantList> fresh_; // the probe the lists being read follow
     bool troubled_ = false;

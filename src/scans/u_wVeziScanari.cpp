@@ -1,5 +1,6 @@
 #include "scans/u_wVeziScanari.h"
 
+#include "data/Error.h"
 #include "data/TextForms.h"
 #include "login/u_dmCon.h"
 #include "sound/u_mProc.h"
@@ -38,7 +39,7 @@ TwVeziScanari::TwVeziScanari(TdmCon &dmCon, const Settings &settings, QWidget *p
       ui(std::make_unique<Ui::TwVeziScanari>()),
       scanSettings_(settings.scans),
       settingsFile_(settings.file),
-      watch_(dsScanareStocDoc, dsDocPozMarfaTM)
+      watch_({&dsScanareStocDoc, &dsDocPozMarfaTM, &dsServiceLines})
 {
     ui->setupUi(this);
     gridTop_ = ui->Grid3->y();
@@ -95,12 +96,12 @@ TwVeziScanari::TwVeziScanari(TdmCon &dmCon, const Settings &settings, QWidget *p
         Settings::remember(settingsFile_, QStringLiteral("scans/follow"), on);
     });
     watch_.setIntervalSeconds(scanSettings_.refreshSeconds);
-    watch_.onRows = [this](Table articles, Table scans) {
-        runHandler([&] { takeScans(std::move(articles), std::move(scans)); });
+    watch_.onRows = [this](std::vector<Table> rows) {
+        runHandler([&] { takeScans(std::move(rows[0]), std::move(rows[1]), std::move(rows[2])); });
     };
     watch_.onStatus = [this](const QString &problem) {
-        ui->LabelUrmarire->setText(problem);
-        placeStatusLines();
+        followProblem_ = problem;
+        showFollowingLine();
     };
     placeStatusLines();
     // Esc closes the window, as a dialog's does; these go to the grid in use.
@@ -158,6 +159,8 @@ void TwVeziScanari::resizeEvent(QResizeEvent *event)
 
 void TwVeziScanari::FormShow()
 {
+    followProblem_.clear();
+    soundProblem_.clear();
     ui->LabelUrmarire->clear();
     ui->Edit1->setText(pDataDoc.isValid() ? formatDate(pDataDoc) : QString());
     ui->Edit2->setText(pTipDoc);
@@ -174,6 +177,7 @@ void TwVeziScanari::FormShow()
     dsDocPozMarfaTM.close();
     setKeyParams(dsDocPozMarfaTM, key, documentScansKey);
     dsServiceLines.close();
+    setKeyParams(dsServiceLines, key, articleCoverageKey); // with the key the articles are read for
     ui->LabelAcoperire->hide(); // until this document's articles are in
     watch_.settle(key, ui->CheckBoxUrmareste->isChecked());
 
@@ -184,10 +188,7 @@ void TwVeziScanari::FormShow()
         LinkGridToDataSourceBindSourceDB12->hideColumn(1);
     } else {
         LinkGridToDataSourceBindSourceDB12->showColumn(1);
-        // With the key the articles were read for; a blind count shows no
-        // coverage, so it needs none of this.
-        setKeyParams(dsServiceLines, key, articleCoverageKey);
-        dsServiceLines.open();
+        dsServiceLines.open(); // a blind count shows no coverage, so it needs none of this
     }
     showCoverage();
     follow(); // only once both lists are this document's
@@ -201,11 +202,13 @@ void TwVeziScanari::follow()
         watch_.stop();
 }
 
-// New scans came: both lists take them as the user left the grids, and a
-// document that just turned complete, or something that just went wrong, is
-// heard.
-void TwVeziScanari::takeScans(Table articles, Table scans)
+// New scans or lines came: the lists take them as the user left the grids,
+// and a document that just turned complete, or something that just went
+// wrong, is heard.
+void TwVeziScanari::takeScans(Table articles, Table scans, Table services)
 {
+    if (dsServiceLines.isOpen())
+        dsServiceLines.refreshWith(std::move(services));
     LinkGridToDataSourceBindSourceDB12->keepViewAcross(articleKey, [&] { dsScanareStocDoc.refreshWith(std::move(articles)); });
     LinkGridToDataSourceBindSourceDB2->keepViewAcross(scanKey, [&] { dsDocPozMarfaTM.refreshWith(std::move(scans)); });
     const DocumentCoverage before = coverage_;
@@ -214,9 +217,32 @@ void TwVeziScanari::takeScans(Table articles, Table scans)
         return;
     const CoverageChange change = changeBetween(before, coverage_);
     if (change.turnedComplete)
-        mProc_->tezPlay(QStringLiteral("beepGata.mp3"));
+        playUnasked(QStringLiteral("beepGata.mp3"));
     if (change.wentWrong)
-        mProc_->tezPlay(QStringLiteral("beepERR.mp3"));
+        playUnasked(QStringLiteral("beepERR.mp3"));
+}
+
+// Nobody pressed anything for this sound, and the store keeper holds a
+// scanner, not the mouse: one that cannot play (its file missing after a
+// download that failed) is said in the following's line, never in a box.
+void TwVeziScanari::playUnasked(const QString &file)
+{
+    try {
+        mProc_->tezPlay(file);
+        soundProblem_.clear();
+    } catch (const Error &e) {
+        soundProblem_ = QStringLiteral("Sunetul nu s-a putut reda: %1").arg(e.message());
+    }
+    showFollowingLine();
+}
+
+// What keeps the following from working, then a sound that could not play.
+void TwVeziScanari::showFollowingLine()
+{
+    QStringList problems{followProblem_, soundProblem_};
+    problems.removeAll(QString());
+    ui->LabelUrmarire->setText(problems.join(QStringLiteral("; ")));
+    placeStatusLines();
 }
 
 // Each article marked by how far it is scanned, and the line above the grid

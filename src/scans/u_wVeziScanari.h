@@ -58,7 +58,9 @@ private:
     void showCoverage();
     void placeStatusLines();
     void follow();
-    void takeScans(wms::Table articles, wms::Table scans);
+    void takeScans(wms::Table articles, wms::Table scans, wms::Table services);
+    void playUnasked(const QString &file);
+    void showFollowingLine();
 
     std::unique_ptr<Ui::TwVeziScanari> ui;
     TmFilterDs *mFilterDs_ = nullptr;
@@ -69,6 +71,10 @@ private:
     ScanWatch watch_;
     // What the last showing or refresh found, to tell what a new scan changed.
     wms::DocumentCoverage coverage_;
+    // The following's line: why following does not work, and a sound that
+    // could not play; each empty when there is nothing to say.
+    QString followProblem_;
+    QString soundProblem_;
     // The upper grid as designed: the status lines that need rows of their
     // own take them from its top.
     int gridTop_ = 0;

@@ -193,12 +193,12 @@ TEST(ContractSchema, EveryStatementRunsOnTheContractAlone)
         {"live scan probe (ScanWatch polling, scanProbeSql)",
          [&] {
              // Settled without a probe of its own, the first poll probes and
-             // then reads both lists: rows when it worked, the watch's status
+             // then reads the lists: rows when it worked, the watch's status
              // line with the server's message when it did not.
-             ScanWatch watch(viewer.dsScanareStocDoc, viewer.dsDocPozMarfaTM);
+             ScanWatch watch({&viewer.dsScanareStocDoc, &viewer.dsDocPozMarfaTM, &viewer.dsServiceLines});
              bool rows = false;
              QString problem;
-             watch.onRows = [&](Table, Table) { rows = true; };
+             watch.onRows = [&](std::vector<Table>) { rows = true; };
              watch.onStatus = [&](const QString &status) { problem = status; };
              watch.settle(goodsOut, false);
              watch.start();

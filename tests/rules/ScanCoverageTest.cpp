@@ -18,6 +18,23 @@ ArticleLine service(const char *name, double expected, double scanned = 0, const
     return {QString::fromUtf8(name), QString::fromUtf8(barcode), false, expected, scanned};
 }
 
+// A quantity scanned in parts, added up in order as the server adds them.
+double parts(std::initializer_list<double> scans)
+{
+    double sum = 0;
+    for (const double scan : scans)
+        sum += scan;
+    return sum;
+}
+
+double times(int count, double scan)
+{
+    double sum = 0;
+    for (int i = 0; i < count; ++i)
+        sum += scan;
+    return sum;
+}
+
 ArticleLine unknownBarcode(const char *barcode, double scanned) { return {{}, QString::fromUtf8(barcode), true, 0, scanned}; }
 
 QString coverageName(Coverage c)
@@ -51,6 +68,20 @@ TEST(ScanCoverage, EachArticleIsMarkedByWhatCanBeScannedOfIt)
         {"scanned, not on the document", article("Suc", 0, 2), Coverage::Over, "Peste: scanat mai mult decat pe document"},
         {"nothing expected, nothing scanned", article("Apa", 0, 0), Coverage::None, ""},
         {"fractions scanned exactly", article("Branza", 0.75, 0.75), Coverage::Complete, "Complet"},
+        // Weighed goods: a sum of parts is off by a rounding error, never by what a scale reads.
+        {"0.1 + 0.1 + 0.1 kg of 0.3", article("Branza", 0.3, parts({0.1, 0.1, 0.1})), Coverage::Complete, "Complet"},
+        {"0.7 + 0.2 + 0.1 kg of 1", article("Faina", 1, parts({0.7, 0.2, 0.1})), Coverage::Complete, "Complet"},
+        {"a hundred scans of 10 g, of 1 kg", article("Faina", 1, times(100, 0.01)), Coverage::Complete, "Complet"},
+        {"two thousand scans of 0.1 kg, of 200 kg", article("Faina", 200, times(2000, 0.1)), Coverage::Complete, "Complet"},
+        {"two lines of the document, 0.1 + 0.2 kg, scanned as 0.3", article("Branza", parts({0.1, 0.2}), 0.3),
+         Coverage::Complete, "Complet"},
+        {"0.1 + 0.1 kg of 0.3", article("Branza", 0.3, parts({0.1, 0.1})), Coverage::Short,
+         "Incomplet: scanat mai putin decat pe document"},
+        {"a gram short of a tonne", article("Faina", 1000, parts({999, 0.999})), Coverage::Short,
+         "Incomplet: scanat mai putin decat pe document"},
+        {"0.1 + 0.1 + 0.1 + 0.001 kg of 0.3", article("Branza", 0.3, parts({0.1, 0.1, 0.1, 0.001})), Coverage::Over,
+         "Peste: scanat mai mult decat pe document"},
+        {"scanned and taken back, not on the document", article("Suc", 0, parts({0.1, 0.2, -0.3})), Coverage::None, ""},
         // A service is not picked: no mark, whatever it holds.
         {"service line", service("Transport marfa", 1), Coverage::None, ""},
         {"service with a barcode", service("Ambalare", 1, 0, "5949999"), Coverage::None, ""},
@@ -109,6 +140,14 @@ TEST(ScanCoverage, TheDocumentsLineCountsWhatIsToBeScannedAndSaysWhatKeepsItOpen
         {"a hundred and one unknown scans", {article("Apa", 1, 0)}, QStringList(101, QStringLiteral("999")),
          "0 din 1 articole complete; 101 scanari cu cod necunoscut", false},
         {"no articles", {}, {}, "0 din 0 articole complete", false},
+        {"weighed goods, each scanned in parts",
+         {article("Branza", 0.3, parts({0.1, 0.1, 0.1})), article("Faina", 1, parts({0.7, 0.2, 0.1})),
+          article("Suc", 0, parts({0.1, 0.2, -0.3}))},
+         {},
+         "2 din 2 articole complete: document complet",
+         true},
+        {"weighed goods, one a gram over", {article("Branza", 0.3, parts({0.1, 0.1, 0.1})), article("Faina", 1, 1.001)}, {},
+         "1 din 2 articole complete; 1 peste", false},
     };
     for (const Case &c : cases) {
         const DocumentCoverage d = documentCoverage(c.articles, c.unknownScans);
@@ -147,6 +186,9 @@ TEST(ScanCoverage, AChangeIsHeardWhenTheDocumentTurnsCompleteOrSomethingNewGoesW
         {"complete again once the unknown scan is deleted", {allScanned, {"999"}}, {allScanned, {}}, true, false},
         {"the over scan corrected: complete", {lapteOver, {}}, {allScanned, {}}, true, false},
         {"complete, then a scan deleted", {allScanned, {}}, {started, {}}, false, false},
+        {"the last of three parts of 0.1 kg, of 0.3: complete, nothing over",
+         {{article("Branza", 0.3, parts({0.1, 0.1}))}, {}}, {{article("Branza", 0.3, parts({0.1, 0.1, 0.1}))}, {}}, true,
+         false},
     };
     for (const Case &c : cases) {
         const CoverageChange change = changeBetween(documentCoverage(c.before.articles, c.before.unknownScans),

@@ -68,19 +68,57 @@ protected:
                     .arg(quantity));
     }
 
-    // Reads of the document's lines on the server: the article list reads
-    // them, the probe does not.
-    qint64 lineReads()
+    // Reads of the article list, counted on the server: its function wrapped
+    // in one that counts its calls. The probe reads the same tables, but
+    // never calls it.
+    void countArticleListReads()
     {
-        qint64 seen = -1;
-        for (QDeadlineTimer until(3000); !until.hasExpired(); QTest::qWait(100)) { // statistics arrive a moment late
-            const qint64 now = db.exec(QStringLiteral("select coalesce(sum(seq_scan + coalesce(idx_scan, 0)), 0) "
-                                                      "from pg_stat_user_tables where relname = 'doc_poz'"))
-                                   .toLongLong();
-            if (std::exchange(seen, now) == now)
-                break;
+        db.exec(QStringLiteral(
+            "create sequence article_list_reads; "
+            "alter function o_q_scanare_stoc_doc(date, text, text) rename to o_q_scanare_stoc_doc_counted; "
+            "create function o_q_scanare_stoc_doc(p_data_doc date, p_tip_doc text, p_nr_doc text) "
+            "returns table (data_doc date, tip_doc varchar(7), nr_doc varchar(15), articol varchar(200), "
+            "               cant double precision, cant_scanata double precision, cod_bare varchar(48), "
+            "               locatie_linie varchar(10), locatie_agg text) "
+            "language plpgsql as $$begin "
+            "    perform nextval('article_list_reads'); "
+            "    return query select * from o_q_scanare_stoc_doc_counted(p_data_doc, p_tip_doc, p_nr_doc); "
+            "end$$"));
+    }
+    qint64 articleListReads()
+    {
+        return db.exec(QStringLiteral("select case when is_called then last_value else 0 end from article_list_reads"))
+            .toLongLong();
+    }
+
+    // A goods-out note of 2 Apa and 1 Lapte, its Apa scanned.
+    void addNoteL1()
+    {
+        db.exec(QStringLiteral("insert into doc (data_doc, tip_doc, nr_doc, magazie_sursa, data_stoc) values "
+                               "('2024-05-10', 'AVZ_C', 'L1', 'M1', '2024-05-10 08:00'); "
+                               "insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, cant) values "
+                               "('2024-05-10', 'AVZ_C', 'L1', 1, 'Apa', 2), ('2024-05-10', 'AVZ_C', 'L1', 2, 'Lapte', 1)"));
+        scan("l1", "L1", "AVZ_C", "111", 2);
+    }
+
+    bool scansShown(int count)
+    {
+        return QTest::qWaitFor([&] { return viewer.dsDocPozMarfaTM.recordCount() == count; }, 2500);
+    }
+
+    // The articles as the grid shows them: its cells, then the row's mark.
+    QStringList articlesShown() const
+    {
+        QStringList rows;
+        const QAbstractItemModel *model = form.Grid3->model();
+        for (int row = 0; row < model->rowCount(); ++row) {
+            QStringList cells;
+            for (int column = 0; column < model->columnCount(); ++column)
+                cells << model->index(row, column).data().toString();
+            cells << model->index(row, 0).data(Qt::ToolTipRole).toString().section(QLatin1Char(':'), 0, 0);
+            rows << cells.join(QLatin1Char('|'));
         }
-        return seen;
+        return rows;
     }
 
     // The sounds played, in order.
@@ -147,14 +185,15 @@ TEST_F(LiveScansTest, ANewScanAppearsWithTheUsersPlaceInBothGridsKept)
 
 TEST_F(LiveScansTest, NothingIsReadAgainWhileNothingChangesNorWhileHidden)
 {
+    countArticleListReads();
     show(QDate(2024, 5, 10), "AVZ_C", "D1");
-    const qint64 before = lineReads();
+    const qint64 before = articleListReads();
     QTest::qWait(3500); // three polls
-    EXPECT_EQ(lineReads(), before);
+    EXPECT_EQ(articleListReads(), before);
 
     scan("s10", "D1", "AVZ_C", "222", 1);
     ASSERT_TRUE(QTest::qWaitFor([&] { return viewer.dsDocPozMarfaTM.recordCount() == 7; }, 2500));
-    const qint64 afterScan = lineReads();
+    const qint64 afterScan = articleListReads();
     EXPECT_GT(afterScan, before);
 
     // Turned off, and remembered so; then on again, and the window hidden.
@@ -167,25 +206,18 @@ TEST_F(LiveScansTest, NothingIsReadAgainWhileNothingChangesNorWhileHidden)
     EXPECT_TRUE(Settings::load(home.filePath(QStringLiteral("wWmsXQ.ini"))).scans.follow);
     ASSERT_TRUE(QTest::qWaitFor([&] { return viewer.dsDocPozMarfaTM.recordCount() == 8; }, 2500));
     viewer.reject();
-    const qint64 hidden = lineReads();
+    const qint64 hidden = articleListReads();
     scan("s12", "D1", "AVZ_C", "222", 1);
     QTest::qWait(2000);
-    EXPECT_EQ(lineReads(), hidden);
+    EXPECT_EQ(articleListReads(), hidden);
     EXPECT_TRUE(testServices().errors.isEmpty()) << testServices().errors.join(QLatin1Char('|')).toStdString();
 }
 
 TEST_F(LiveScansTest, TheDocumentTurningCompleteOrAnArticleGoingOverIsHeardOnceButNeverForABlindCount)
 {
-    db.exec(QStringLiteral("insert into doc (data_doc, tip_doc, nr_doc, magazie_sursa, data_stoc) values "
-                           "('2024-05-10', 'AVZ_C', 'L1', 'M1', '2024-05-10 08:00'); "
-                           "insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, cant) values "
-                           "('2024-05-10', 'AVZ_C', 'L1', 1, 'Apa', 2), ('2024-05-10', 'AVZ_C', 'L1', 2, 'Lapte', 1)"));
-    scan("l1", "L1", "AVZ_C", "111", 2);
+    addNoteL1();
     show(QDate(2024, 5, 10), "AVZ_C", "L1");
     EXPECT_EQ(form.LabelAcoperire->text(), QStringLiteral("1 din 2 articole complete"));
-    const auto scansShown = [&](int count) {
-        return QTest::qWaitFor([&] { return viewer.dsDocPozMarfaTM.recordCount() == count; }, 2500);
-    };
 
     scan("l2", "L1", "AVZ_C", "222", 1); // the last article complete
     ASSERT_TRUE(scansShown(2));
@@ -320,5 +352,116 @@ TEST_F(LiveScansTest, FollowingHoldsWhileAHandlerWaitsAndResumesAfter)
     slow.open(); // two polls are due meanwhile
     EXPECT_EQ(viewer.dsDocPozMarfaTM.recordCount(), 6);
     EXPECT_TRUE(QTest::qWaitFor([&] { return viewer.dsDocPozMarfaTM.recordCount() == 7; }, 2500));
+    EXPECT_TRUE(testServices().errors.isEmpty()) << testServices().errors.join(QLatin1Char('|')).toStdString();
+}
+
+// Weighed goods scanned in parts: the server's sums are off by a rounding
+// error (0.1 + 0.1 + 0.1 kg is 0.30000000000000004), and the viewer reads them
+// as the store keeper does, 0,3 of 0,3: complete, the document complete, and
+// heard so.
+TEST_F(LiveScansTest, WeighedGoodsScannedInPartsTurnComplete)
+{
+    db.exec(QStringLiteral("insert into articol (articol, cod_bare, da_nu_stocabil) values "
+                           "('Branza', '444', true), ('Faina', '555', true); "
+                           "insert into doc (data_doc, tip_doc, nr_doc, magazie_sursa, data_stoc) values "
+                           "('2024-05-10', 'AVZ_C', 'K1', 'M1', '2024-05-10 08:00'); "
+                           "insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, cant) values "
+                           "('2024-05-10', 'AVZ_C', 'K1', 1, 'Branza', 0.3), ('2024-05-10', 'AVZ_C', 'K1', 2, 'Faina', 1)"));
+    scan("k1", "K1", "AVZ_C", "444", 0.1);
+    scan("k2", "K1", "AVZ_C", "444", 0.1);
+    scan("k3", "K1", "AVZ_C", "555", 0.7);
+    scan("k4", "K1", "AVZ_C", "555", 0.2);
+    show(QDate(2024, 5, 10), "AVZ_C", "K1");
+    EXPECT_EQ(articlesShown(), QStringList({"Branza|0,3|0,2|444|Incomplet", "Faina|1|0,9|555|Incomplet"}));
+
+    scan("k5", "K1", "AVZ_C", "444", 0.1);
+    scan("k6", "K1", "AVZ_C", "555", 0.1);
+    ASSERT_TRUE(scansShown(6));
+    EXPECT_EQ(articlesShown(), QStringList({"Branza|0,3|0,3|444|Complet", "Faina|1|1|555|Complet"}));
+    EXPECT_EQ(form.LabelAcoperire->text(), QStringLiteral("2 din 2 articole complete: document complet"));
+    QTest::qWait(1500);
+    EXPECT_EQ(played(), QStringList{QStringLiteral("beepGata.mp3")});
+    EXPECT_TRUE(testServices().errors.isEmpty()) << testServices().errors.join(QLatin1Char('|')).toStdString();
+}
+
+// A first run whose sound download failed has no sound files. What the
+// following would play is said in its line instead: a box would take the
+// keyboard from the store keeper, who holds a scanner, and more would stack
+// up while the polls go on.
+TEST_F(LiveScansTest, ASoundThatCannotPlayIsSaidInTheFollowingLineNotInABox)
+{
+    for (const char *sound : {"beepGata.mp3", "beepERR.mp3"})
+        ASSERT_TRUE(QFile::remove(home.filePath(QLatin1String(sound))));
+    addNoteL1();
+    show(QDate(2024, 5, 10), "AVZ_C", "L1");
+    const auto lineSays = [&](const char *sound) {
+        const QString line = QStringLiteral("Sunetul nu s-a putut reda: Cannot open ") + home.filePath(QLatin1String(sound));
+        return QTest::qWaitFor([&] { return form.LabelUrmarire->text() == line; }, 2500);
+    };
+
+    scan("l2", "L1", "AVZ_C", "222", 1); // the last article complete
+    EXPECT_TRUE(lineSays("beepGata.mp3")) << form.LabelUrmarire->text().toStdString();
+    EXPECT_EQ(form.LabelAcoperire->text(), QStringLiteral("2 din 2 articole complete: document complet"));
+    EXPECT_EQ(unreadable(form.LabelUrmarire), QString());
+    scan("l3", "L1", "AVZ_C", "222", 1); // Lapte over
+    EXPECT_TRUE(lineSays("beepERR.mp3")) << form.LabelUrmarire->text().toStdString();
+    EXPECT_EQ(form.LabelAcoperire->text(), QStringLiteral("1 din 2 articole complete; 1 peste"));
+    EXPECT_TRUE(testServices().errors.isEmpty()) << testServices().errors.join(QLatin1Char('|')).toStdString();
+}
+
+// The probe sees what the office changes besides the scans: a barcode given
+// to an article, a line's quantity corrected, a line added, a service line
+// too; each shows, with its marks and the document's line, within two
+// intervals of the following.
+TEST_F(LiveScansTest, WhatTheOfficeChangesOnTheDocumentIsFollowedToo)
+{
+    show(QDate(2024, 5, 10), "AVZ_C", "D1");
+    ASSERT_EQ(articlesShown(), QStringList({"Apa|10|7|111|Incomplet", "Fara cod|1|0||Fara cod de bare", "Lapte|5|5|222|Complet",
+                                            "Suc|0|2|333|Peste", "|0|1|999|Cod necunoscut"}));
+    struct Change {
+        const char *what;
+        const char *sql;
+        QStringList articles;
+        const char *line;
+    };
+    const Change changes[] = {
+        {"a new scan",
+         "insert into doc_poz_marfa_tm (id_tranz, data_doc, tip_doc, nr_doc, cod_bare, cant, emitent) "
+         "values ('s20', '2024-05-10', 'AVZ_C', 'D1', '111', 3, 'ana')",
+         {"Apa|10|10|111|Complet", "Fara cod|1|0||Fara cod de bare", "Lapte|5|5|222|Complet", "Suc|0|2|333|Peste",
+          "|0|1|999|Cod necunoscut"},
+         "2 din 2 articole complete; 1 peste; 1 scanare cu cod necunoscut"},
+        {"a quantity corrected on a scan", "update doc_poz_marfa_tm set cant = 4 where id_tranz = 's02'",
+         {"Apa|10|10|111|Complet", "Fara cod|1|0||Fara cod de bare", "Lapte|5|4|222|Incomplet", "Suc|0|2|333|Peste",
+          "|0|1|999|Cod necunoscut"},
+         "1 din 2 articole complete; 1 peste; 1 scanare cu cod necunoscut"},
+        {"the unknown barcode given to an article", "update articol set cod_bare = '999' where articol = 'Fara cod'",
+         {"Apa|10|10|111|Complet", "Fara cod|1|1|999|Complet", "Lapte|5|4|222|Incomplet", "Suc|0|2|333|Peste"},
+         "2 din 3 articole complete; 1 peste"},
+        {"a line's quantity edited",
+         "update doc_poz set cant = 4 where data_doc = '2024-05-10' and tip_doc = 'AVZ_C' and nr_doc = 'D1' and articol = 'Lapte'",
+         {"Apa|10|10|111|Complet", "Fara cod|1|1|999|Complet", "Lapte|4|4|222|Complet", "Suc|0|2|333|Peste"},
+         "3 din 3 articole complete; 1 peste"},
+        {"a line added", "insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, cant) values ('2024-05-10', 'AVZ_C', 'D1', 4, 'Suc', 2)",
+         {"Apa|10|10|111|Complet", "Fara cod|1|1|999|Complet", "Lapte|4|4|222|Complet", "Suc|2|2|333|Complet"},
+         "4 din 4 articole complete: document complet"},
+        {"a service line added", // nobody scans it: no mark, and the document stays complete
+         "insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, cant) "
+         "values ('2024-05-10', 'AVZ_C', 'D1', 5, 'Transport marfa', 1)",
+         {"Apa|10|10|111|Complet", "Fara cod|1|1|999|Complet", "Lapte|4|4|222|Complet", "Suc|2|2|333|Complet",
+          "Transport marfa|1|0||"},
+         "4 din 4 articole complete: document complet"},
+    };
+    for (const Change &c : changes) {
+        SCOPED_TRACE(c.what);
+        db.exec(QString::fromUtf8(c.sql));
+        // Two intervals, and a little for a poll under way.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return articlesShown() == c.articles; }, 2 * 1000 + 500))
+            << articlesShown().join(QLatin1Char(',')).toStdString();
+        EXPECT_EQ(form.LabelAcoperire->text(), QString::fromUtf8(c.line));
+    }
+    QTest::qWait(1500);
+    EXPECT_EQ(played(), QStringList{QStringLiteral("beepGata.mp3")});
+    EXPECT_EQ(form.LabelUrmarire->text(), QString());
     EXPECT_TRUE(testServices().errors.isEmpty()) << testServices().errors.join(QLatin1Char('|')).toStdString();
 }
