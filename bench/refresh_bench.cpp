@@ -55,6 +55,7 @@ void refresh(benchmark::State &state)
         Table next = scans(count, count); // the scan that was missing came
         grid.selectAll();
         grid.verticalScrollBar()->setValue(grid.verticalScrollBar()->maximum() / 2);
+        QCoreApplication::processEvents(); // the grid as the user sees it
         state.ResumeTiming();
         link.keepViewAcross(scanKey, [&] { scansRead.refreshWith(std::move(next)); });
         QCoreApplication::processEvents(); // the paint

@@ -276,9 +276,10 @@ namespace {
 
 // A row's key as the bytes of its values, equal exactly when the values are,
 // so that each row of a refresh is looked up among the selected in one step.
-std::string keyBytes(const DataSet &dataSet, int row, const std::vector<int> &columns)
+// Written over key, whose room serves row after row.
+void keyBytes(const DataSet &dataSet, int row, const std::vector<int> &columns, std::string &key)
 {
-    std::string key;
+    key.clear();
     const uint32_t at = dataSet.tableRow(row);
     const auto add = [&key](const auto value) { key.append(reinterpret_cast<const char *>(&value), sizeof value); };
     for (const int c : columns) {
@@ -302,7 +303,6 @@ std::string keyBytes(const DataSet &dataSet, int row, const std::vector<int> &co
             break;
         }
     }
-    return key;
 }
 
 } // namespace
@@ -317,10 +317,13 @@ void GridLink::keepViewAcross(const QStringList &keyFields, const std::function<
     const QItemSelectionModel *selectionModel = grid_->selectionModel();
     const int lastColumn = model_->columnCount() - 1;
     std::unordered_set<std::string> selected;
+    std::string key;
     for (const QItemSelectionRange &range : selectionModel->selection())
         for (int row = range.top(); row <= range.bottom(); ++row)
-            if ((range.left() == 0 && range.right() == lastColumn) || selectionModel->isRowSelected(row, {}))
-                selected.insert(keyBytes(*dataSet_, row, keyColumns));
+            if ((range.left() == 0 && range.right() == lastColumn) || selectionModel->isRowSelected(row, {})) {
+                keyBytes(*dataSet_, row, keyColumns, key);
+                selected.insert(key);
+            }
     const int across = grid_->horizontalScrollBar()->value(), down = grid_->verticalScrollBar()->value();
 
     change();
@@ -329,8 +332,12 @@ void GridLink::keepViewAcross(const QStringList &keyFields, const std::function<
     // later look at the selection, a paint or the next refresh, go through them all.
     QItemSelection selection;
     const int rows = selected.empty() ? 0 : model_->rowCount();
+    const auto wasSelected = [&](int row) {
+        keyBytes(*dataSet_, row, keyColumns, key);
+        return selected.contains(key);
+    };
     for (int row = 0, runStart = -1; row <= rows; ++row) {
-        const bool kept = row < rows && selected.contains(keyBytes(*dataSet_, row, keyColumns));
+        const bool kept = row < rows && wasSelected(row);
         if (kept && runStart < 0)
             runStart = row;
         if (!kept && runStart >= 0) {
