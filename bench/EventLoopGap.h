@@ -30,7 +30,9 @@ inline ThreadTimes threadTimes()
 }
 
 // The largest gap between two turns of the event loop, and what the UI thread
-// did in it: how long it ran, and how long it waited for a CPU.
+// did in it: how long it ran, and how long it waited for a CPU; beside it, the
+// longest the UI thread ran between two turns, which is the program's own part
+// whatever else the machine runs.
 class GapMeter {
 public:
     struct Gap {
@@ -47,17 +49,31 @@ public:
     void turn(double expectedMs = 0)
     {
         const double gap = double(since_.nsecsElapsed()) / 1e6 - expectedMs;
-        if (gap <= largest_.ms)
-            return;
         const ThreadTimes now = threadTimes();
-        largest_ = {gap, now.cpuMs - at_.cpuMs, now.waitMs < 0 ? -1 : now.waitMs - at_.waitMs};
+        longestRunMs_ = std::max(longestRunMs_, now.cpuMs - at_.cpuMs);
+        if (gap > largest_.ms)
+            largest_ = {gap, now.cpuMs - at_.cpuMs, now.waitMs < 0 ? -1 : now.waitMs - at_.waitMs};
     }
     const Gap &largest() const { return largest_; }
+    double longestRunMs() const { return longestRunMs_; }
+
+    // "in it 8.1 ms run, 20.3 ms waiting for a CPU; longest run between two turns 8.1 ms"
+    std::string said() const
+    {
+        char text[160];
+        char waited[48] = "";
+        if (largest_.waitMs >= 0)
+            std::snprintf(waited, sizeof waited, ", %.1f ms waiting for a CPU", largest_.waitMs);
+        std::snprintf(text, sizeof text, "in it %.1f ms run%s; longest run between two turns %.1f ms", largest_.cpuMs,
+                      waited, longestRunMs_);
+        return text;
+    }
 
 private:
     QElapsedTimer since_;
     ThreadTimes at_;
     Gap largest_;
+    double longestRunMs_ = 0;
 };
 
 // How long the event loop stopped turning while an action ran: the largest
@@ -65,38 +81,25 @@ private:
 struct EventLoopRun {
     double totalMs = 0, largestGapMs = 0;
     int ticks = 0;
-    GapMeter::Gap largestGap; // with the UI thread's time run and waited in it
+    GapMeter gaps; // what the UI thread did in them
 };
 
 inline EventLoopRun ticking(const std::function<void()> &action)
 {
     EventLoopRun run;
     QElapsedTimer total;
-    GapMeter gaps;
     QTimer ticker;
     QObject::connect(&ticker, &QTimer::timeout, [&] {
-        gaps.turn();
-        gaps.restart();
+        run.gaps.turn();
+        run.gaps.restart();
         ++run.ticks;
     });
     ticker.start(10);
     total.start();
-    gaps.restart();
+    run.gaps.restart();
     action();
-    gaps.turn();
-    run.largestGap = gaps.largest();
-    run.largestGapMs = run.largestGap.ms;
+    run.gaps.turn();
+    run.largestGapMs = run.gaps.largest().ms;
     run.totalMs = double(total.nsecsElapsed()) / 1e6;
     return run;
-}
-
-// "8.1 ms run, 20.3 ms waiting for a CPU": what the UI thread did in a gap.
-inline std::string inTheGap(const GapMeter::Gap &gap)
-{
-    char text[96];
-    if (gap.waitMs < 0)
-        std::snprintf(text, sizeof text, "%.1f ms run", gap.cpuMs);
-    else
-        std::snprintf(text, sizeof text, "%.1f ms run, %.1f ms waiting for a CPU", gap.cpuMs, gap.waitMs);
-    return text;
 }

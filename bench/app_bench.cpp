@@ -271,10 +271,10 @@ int main(int argc, char **argv)
         while (lines.rowsState() == ResultSet::Rows::Reading && settling.elapsed() < 10000)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
         std::printf("7. 100 moves along %d documents with the lines held by a lock: UI thread per move median %.2f ms, "
-                    "worst %.2f ms; largest event-loop gap %.1f ms (aim <= 25 ms; in it %s); the last document's %d lines "
+                    "worst %.2f ms; largest event-loop gap %.1f ms (aim <= 25 ms; %s); the last document's %d lines "
                     "in %.0f ms after the lock went\n",
                     docs.recordCount(), median(moves), *std::max_element(moves.begin(), moves.end()), gaps.largest().ms,
-                    inTheGap(gaps.largest()).c_str(), lines.recordCount(), ms(settling));
+                    gaps.said().c_str(), lines.recordCount(), ms(settling));
     } catch (const Error &e) {
         std::fprintf(stderr, "app_bench: %s\n", e.what());
         return 1;

@@ -37,7 +37,7 @@ Run search(TwWmsXqAnalizaLivrari &analysis, bool overRowsShown = false)
 
 void print(const char *what, const Run &run)
 {
-    std::printf("  %-40s %.0f ms (%s) in %.0f ms, %d ticks\n", what, run.largestGapMs, inTheGap(run.largestGap).c_str(),
+    std::printf("  %-37s %.0f ms (%s) in %.0f ms, %d ticks\n", what, run.largestGapMs, run.gaps.said().c_str(),
                 run.totalMs, run.ticks);
 }
 
@@ -68,8 +68,8 @@ int main(int argc, char **argv)
         const Run blocked = search(analysis);
         jobs::setWaiter(&jobWait);
 
-        std::printf("delivery analysis over a year, %d rows: largest gap of the event loop (aim <= 25 ms), and in it\n"
-                    "the UI thread's own time and its wait for a CPU\n", rows);
+        std::printf("delivery analysis over a year, %d rows: largest gap of the event loop (aim <= 25 ms), the UI\n"
+                    "thread's own time and its wait for a CPU in it, and the longest it ran between two turns\n", rows);
         print("waiting with the windows painting:", waited);
         print("the same over the year's rows shown:", again);
         print("blocking, as before:", blocked);
