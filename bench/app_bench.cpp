@@ -10,6 +10,7 @@
 //      lock: the UI thread's time per move, and the longest event-loop gap.
 // Needs scripts/bench (WMSXQ_TEST_PORT, WMSXQ_TEST_PASSFILE, WMSXQ_BENCH_DB).
 #include "BenchServer.h"
+#include "EventLoopGap.h"
 #include "config/Settings.h"
 #include "data/Error.h"
 #include "data/export/Export.h"
@@ -250,20 +251,19 @@ int main(int argc, char **argv)
         Connection::exec(locker.get(), "begin", {});
         Connection::exec(locker.get(), "lock table doc_poz in access exclusive mode", {});
         std::vector<double> moves;
-        double largestGap = 0;
-        QElapsedTimer sinceTick;
+        GapMeter gaps; // from the end of one move to the next, beyond the timer's interval
         QTimer mover;
         QEventLoop moving;
         QObject::connect(&mover, &QTimer::timeout, [&] {
-            if (sinceTick.isValid())
-                largestGap = std::max(largestGap, ms(sinceTick) - mover.interval());
+            if (!moves.empty())
+                gaps.turn(mover.interval());
             QElapsedTimer move;
             move.start();
             docs.moveTo((docs.recNo() + 1) % docs.recordCount());
             moves.push_back(ms(move));
             if (moves.size() == 100)
                 moving.quit();
-            sinceTick.restart();
+            gaps.restart();
         });
         mover.start(20);
         moving.exec();
@@ -274,9 +274,10 @@ int main(int argc, char **argv)
         while (lines.rowsState() == ResultSet::Rows::Reading && settling.elapsed() < 10000)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
         std::printf("7. 100 moves along %d documents with the lines held by a lock: UI thread per move median %.2f ms, "
-                    "worst %.2f ms; largest event-loop gap %.1f ms; the last document's %d lines in %.0f ms after the lock went\n",
-                    docs.recordCount(), median(moves), *std::max_element(moves.begin(), moves.end()), largestGap,
-                    lines.recordCount(), ms(settling));
+                    "worst %.2f ms; largest event-loop gap %.1f ms (aim <= 25 ms; %s); the last document's %d lines "
+                    "in %.0f ms after the lock went\n",
+                    docs.recordCount(), median(moves), *std::max_element(moves.begin(), moves.end()), gaps.largest().ms,
+                    gaps.said().c_str(), lines.recordCount(), ms(settling));
     } catch (const Error &e) {
         std::fprintf(stderr, "app_bench: %s\n", e.what());
         return 1;

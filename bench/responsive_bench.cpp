@@ -1,7 +1,9 @@
 // How long the window stops answering while the delivery analysis over a
 // year opens on the large company (db/bench.sql): the largest gap between two
-// ticks of a 10 ms timer, with the read waited for as the program does it,
-// beside the same open blocking the window as it did before. Needs
+// ticks of a 10 ms timer, with the read waited for as the program does it
+// (into an empty grid, then again over the rows it shows), beside the same
+// open blocking the window as it did before; and in that gap, how long the UI
+// thread ran and how long it waited for a CPU (EventLoopGap.h). Needs
 // scripts/bench (WMSXQ_TEST_PORT, WMSXQ_TEST_PASSFILE, WMSXQ_BENCH_DB).
 #include "BenchServer.h"
 #include "EventLoopGap.h"
@@ -24,11 +26,19 @@ namespace {
 
 using Run = EventLoopRun;
 
-// Presses "Cauta" with the timer running, the rows read anew.
-Run search(TwWmsXqAnalizaLivrari &analysis)
+// Presses "Cauta" with the timer running, the rows read anew: into an empty
+// grid, or over the rows it shows (a second search).
+Run search(TwWmsXqAnalizaLivrari &analysis, bool overRowsShown = false)
 {
-    analysis.dsAnalizaLivrari.close();
+    if (!overRowsShown)
+        analysis.dsAnalizaLivrari.close();
     return ticking([&] { analysis.form().Button1->click(); });
+}
+
+void print(const char *what, const Run &run)
+{
+    std::printf("  %-37s %.0f ms (%s) in %.0f ms, %d ticks\n", what, run.largestGapMs, run.gaps.said().c_str(),
+                run.totalMs, run.ticks);
 }
 
 } // namespace
@@ -53,15 +63,16 @@ int main(int argc, char **argv)
 
         const Run waited = search(analysis);
         const int rows = analysis.dsAnalizaLivrari.recordCount();
+        const Run again = search(analysis, true);
         jobs::setWaiter(nullptr); // as before: the read blocks the window
         const Run blocked = search(analysis);
         jobs::setWaiter(&jobWait);
 
-        std::printf("delivery analysis over a year, %d rows: largest gap of the event loop\n", rows);
-        std::printf("  waiting with the windows painting: %.0f ms (aim <= 100 ms) in %.0f ms, %d ticks\n",
-                    waited.largestGapMs, waited.totalMs, waited.ticks);
-        std::printf("  blocking, as before:               %.0f ms in %.0f ms, %d ticks\n", blocked.largestGapMs,
-                    blocked.totalMs, blocked.ticks);
+        std::printf("delivery analysis over a year, %d rows: largest gap of the event loop (aim <= 25 ms), the UI\n"
+                    "thread's own time and its wait for a CPU in it, and the longest it ran between two turns\n", rows);
+        print("waiting with the windows painting:", waited);
+        print("the same over the year's rows shown:", again);
+        print("blocking, as before:", blocked);
     } catch (const Error &e) {
         std::fprintf(stderr, "responsive_bench: %s\n", e.what());
         return 1;

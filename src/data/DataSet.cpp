@@ -1,10 +1,27 @@
 #include "data/DataSet.h"
 
 #include "data/Error.h"
+#include "data/Job.h"
 #include "data/RowOrder.h"
 #include "data/TextForms.h"
 
 namespace wms {
+
+namespace {
+
+// Giving the rows of a large read back to the system takes tens of
+// milliseconds (every page of every column): a job of its own does it, so
+// that the window shows the new rows at once. Small tables go here and now.
+void letGoOf(Table rows)
+{
+    constexpr size_t freedHere = size_t(8) << 20;
+    if (rows.memoryBytes() < freedHere)
+        return;
+    Job drop(QString(), [rows = std::make_shared<Table>(std::move(rows))](JobState &) { Table gone = std::move(*rows); });
+    drop.start(); // and left to end by itself
+}
+
+} // namespace
 
 DataSet::DataSet(QObject *parent) : QObject(parent) {}
 
@@ -34,7 +51,7 @@ void DataSet::setState(State s)
 void DataSet::close()
 {
     emit aboutToReset();
-    table_ = Table(table_.fields());
+    letGoOf(std::exchange(table_, Table(table_.fields())));
     pending_.clear();
     visible_.clear();
     allRows_ = true;
@@ -50,7 +67,7 @@ void DataSet::setRows(Table table, int keepTableRow, int fallbackPosition, Sort 
     // Check the filter against the new fields before anything changes.
     std::vector<uint32_t> rows = arranged(selectRows(table), table);
     emit aboutToReset();
-    table_ = std::move(table);
+    letGoOf(std::exchange(table_, std::move(table)));
     pending_.clear();
     allRows_ = !filterInForce() && sortField_ < 0;
     visible_ = std::move(rows);

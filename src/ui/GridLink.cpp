@@ -13,6 +13,8 @@
 #include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QTableView>
+#include <string>
+#include <unordered_set>
 
 namespace wms {
 
@@ -277,28 +279,79 @@ void GridLink::fitColumnsToFirstRows()
     }
 }
 
+namespace {
+
+// A row's key as the bytes of its values, equal exactly when the values are,
+// so that each row of a refresh is looked up among the selected in one step.
+// Written over key, whose room serves row after row.
+void keyBytes(const DataSet &dataSet, int row, const std::vector<int> &columns, std::string &key)
+{
+    key.clear();
+    const uint32_t at = dataSet.tableRow(row);
+    const auto add = [&key](const auto value) { key.append(reinterpret_cast<const char *>(&value), sizeof value); };
+    for (const int c : columns) {
+        const Column &column = dataSet.table().column(c);
+        if (column.isNull(at)) {
+            key += '\0';
+            continue;
+        }
+        key += '\1';
+        switch (column.kind()) {
+        case FieldKind::Integer:
+        case FieldKind::Date: add(column.int32At(at)); break;
+        case FieldKind::BigInt:
+        case FieldKind::DateTime: add(column.int64At(at)); break;
+        case FieldKind::Float: add(column.floatAt(at) + 0.0); break; // -0 is 0
+        case FieldKind::Boolean: add(column.boolAt(at)); break;
+        case FieldKind::Text:
+        case FieldKind::LongText:
+            add(uint32_t(column.textAt(at).size()));
+            key += column.textAt(at);
+            break;
+        }
+    }
+}
+
+} // namespace
+
 void GridLink::keepViewAcross(const QStringList &keyFields, const std::function<void()> &change)
 {
     std::vector<int> keyColumns;
     for (const QString &f : keyFields)
         keyColumns.push_back(dataSet_->fieldIndex(f));
-    const auto keyOf = [&](int row) {
-        QVariantList key;
-        for (const int c : keyColumns)
-            key << dataSet_->valueAt(row, c);
-        return key;
-    };
-    QList<QVariantList> selected;
-    for (const QModelIndex &row : grid_->selectionModel()->selectedRows())
-        selected << keyOf(row.row());
+    // The selected rows read off the selection's ranges: asking the model
+    // row by row (selectedRows) costs a call for every cell.
+    const QItemSelectionModel *selectionModel = grid_->selectionModel();
+    const int lastColumn = model_->columnCount() - 1;
+    std::unordered_set<std::string> selected;
+    std::string key;
+    for (const QItemSelectionRange &range : selectionModel->selection())
+        for (int row = range.top(); row <= range.bottom(); ++row)
+            if ((range.left() == 0 && range.right() == lastColumn) || selectionModel->isRowSelected(row, {})) {
+                keyBytes(*dataSet_, row, keyColumns, key);
+                selected.insert(key);
+            }
     const int across = grid_->horizontalScrollBar()->value(), down = grid_->verticalScrollBar()->value();
 
     change();
 
+    // A run of selected rows is one range: many single rows would make every
+    // later look at the selection, a paint or the next refresh, go through them all.
     QItemSelection selection;
-    for (int row = 0; !selected.isEmpty() && row < model_->rowCount(); ++row)
-        if (selected.contains(keyOf(row)))
-            selection.select(model_->index(row, 0), model_->index(row, model_->columnCount() - 1));
+    const int rows = selected.empty() ? 0 : model_->rowCount();
+    const auto wasSelected = [&](int row) {
+        keyBytes(*dataSet_, row, keyColumns, key);
+        return selected.contains(key);
+    };
+    for (int row = 0, runStart = -1; row <= rows; ++row) {
+        const bool kept = row < rows && wasSelected(row);
+        if (kept && runStart < 0)
+            runStart = row;
+        if (!kept && runStart >= 0) {
+            selection.select(model_->index(runStart, 0), model_->index(row - 1, lastColumn));
+            runStart = -1;
+        }
+    }
     grid_->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
     grid_->horizontalScrollBar()->setValue(across);
     grid_->verticalScrollBar()->setValue(down);

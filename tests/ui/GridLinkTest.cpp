@@ -9,6 +9,7 @@
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QTableView>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -109,6 +110,54 @@ TEST_F(GridLinkTest, FirstRowsWidenTheirColumnsButNeverNarrowThem)
     wide.fromJson(R"({"fields":[{"name":"cod","kind":"text"},{"name":"data_doc","kind":"date"},{"name":"x","kind":"text"}],
         "rows":[{"cod":"59412340001234567890000","data_doc":"2024-12-19","x":"a"}]})");
     EXPECT_EQ(view.columnWidth(0), 30);
+}
+
+// A refresh nobody asked for (new scans) keeps the rows the user selected
+// selected, told apart by every key field wherever they moved to, with their
+// repeats; the scroll stays where it was.
+TEST(GridKeepView, SelectedRowsStaySelectedByTheirKeyAcrossARefresh)
+{
+    MemTable table{{textField("articol", 20), field("lot", FieldKind::Integer), textField("fill", 5)}};
+    QTableView grid;
+    GridLink link{&grid, &table, {{"articol"}, {"lot"}, {"fill"}}};
+    grid.resize(300, 200);
+    grid.show();
+    const auto load = [&](const QStringList &rows) { // "articol/lot", an empty lot for none
+        QString json = QStringLiteral(R"({"fields":[{"name":"articol","kind":"text"},{"name":"lot","kind":"integer"},)"
+                                      R"({"name":"fill","kind":"text"}],"rows":[)");
+        for (qsizetype r = 0; r < rows.size(); ++r) {
+            const QString lot = rows[r].section(QLatin1Char('/'), 1);
+            json += QStringLiteral(R"(%1{"articol":"%2","lot":%3})")
+                        .arg(r ? QStringLiteral(",") : QString(), rows[r].section(QLatin1Char('/'), 0, 0),
+                             lot.isEmpty() ? QStringLiteral("null") : lot);
+        }
+        table.fromJson((json + QStringLiteral("]}")).toUtf8());
+    };
+    const auto selected = [&] {
+        QStringList rows;
+        for (int row = 0; row < link.model()->rowCount(); ++row)
+            if (grid.selectionModel()->isRowSelected(row, {}))
+                rows << QString::number(row);
+        return rows.join(QLatin1Char(' '));
+    };
+    QStringList before{QStringLiteral("B/1"), QStringLiteral("B/2"), QStringLiteral("C/"), QStringLiteral("D/3")};
+    for (int i = 0; i < 60; ++i) // enough to scroll
+        before << QStringLiteral("Z/%1").arg(i);
+    load(before);
+    grid.selectionModel()->select(QItemSelection(link.model()->index(1, 0), link.model()->index(3, 0)),
+                                  QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    grid.verticalScrollBar()->setValue(5);
+
+    QStringList after{QStringLiteral("D/3"), QStringLiteral("E/1"), QStringLiteral("C/"), QStringLiteral("B/1"),
+                      QStringLiteral("B/2"), QStringLiteral("C/0"), QStringLiteral("D/3")};
+    after += before.mid(4);
+    link.keepViewAcross({QStringLiteral("articol"), QStringLiteral("lot")}, [&] { load(after); });
+    // D/3 twice, C with no lot (not C/0), B/2 (not B/1)
+    EXPECT_EQ(selected(), QStringLiteral("0 2 4 6"));
+    EXPECT_EQ(grid.verticalScrollBar()->value(), 5);
+
+    link.keepViewAcross({QStringLiteral("articol"), QStringLiteral("lot")}, [&] { load({QStringLiteral("A/1")}); });
+    EXPECT_EQ(selected(), QString()); // none of them is left
 }
 
 TEST(GridEdit, PostThatFailsIsUndoneAndTheGridStaysUsable)
