@@ -69,6 +69,12 @@ Settings Settings::load(const QString &path)
         throw Error(QStringLiteral("The setting scans/refreshSeconds is \"%1\" in %2; it must be a whole number of seconds, "
                                    "at least 1")
                         .arg(ini.value(QStringLiteral("scans/refreshSeconds")).toString(), path));
+    bool idleOk = true;
+    s.idleSeconds = ini.value(QStringLiteral("database/idleSeconds"), 30).toInt(&idleOk);
+    if (!idleOk || s.idleSeconds < 0)
+        throw Error(QStringLiteral("The setting database/idleSeconds is \"%1\" in %2; it must be a whole number of seconds, "
+                                   "0 or more")
+                        .arg(ini.value(QStringLiteral("database/idleSeconds")).toString(), path));
     s.file = path;
     return s;
 }
