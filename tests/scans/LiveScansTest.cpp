@@ -148,9 +148,9 @@ TEST_F(LiveScansTest, ANewScanAppearsWithTheUsersPlaceInBothGridsKept)
 }
 
 // The server's statistics count the reads. A session kept for the next
-// statement may hold its reads back from them for seconds, and the polls keep
-// every kept session busy: here each statement has a link of its own, whose
-// reads are counted as it ends.
+// statement may hold its reads back from them for up to ten seconds, and
+// ending it from here could cut a poll short: here each statement has a link
+// of its own, whose reads are counted as it ends.
 class LiveScansCountedTest : public LiveScansTest {
 protected:
     LiveScansCountedTest() : LiveScansTest(0) {}
