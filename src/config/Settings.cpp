@@ -98,6 +98,13 @@ Settings Settings::load(const QString &path)
                                    "from 1 to %3")
                         .arg(seconds, path)
                         .arg(ScanViewerSettings::maxRefreshSeconds));
+    bool idleOk = true;
+    const QString idle = ini.value(QStringLiteral("database/idleSeconds"), QStringLiteral("30")).toString();
+    s.idleSeconds = idle.toInt(&idleOk);
+    if (!idleOk || s.idleSeconds < 0)
+        throw Error(QStringLiteral("The setting database/idleSeconds is \"%1\" in %2; it must be a whole number of seconds, "
+                                   "0 or more")
+                        .arg(idle, path));
     s.file = path;
     return s;
 }

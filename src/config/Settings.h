@@ -38,6 +38,7 @@ struct Settings {
     QString initialUserPassword;  // glUserPass before any login
     ReportSettings report;        // the picking list
     ScanViewerSettings scans;     // the scan viewer
+    int idleSeconds = 30;         // database/idleSeconds: how long a connection waits for the next statement; 0: none waits
     QString file;                 // where they were read from
 
     static QString path();

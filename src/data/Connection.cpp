@@ -1,5 +1,6 @@
 #include "data/Connection.h"
 
+#include "data/ConnectionPool.h"
 #include "data/Error.h"
 
 #include <QDeadlineTimer>
@@ -45,14 +46,12 @@ bool linkLost(const QString &sqlState)
 
 } // namespace
 
-PgConnHandle Connection::connect(const std::atomic<bool> *stop) const
+std::vector<std::pair<QByteArray, QByteArray>> Connection::parameters() const
 {
-    std::vector<QByteArray> keys, values;
+    std::vector<std::pair<QByteArray, QByteArray>> p;
     auto add = [&](const char *key, const QString &value) {
-        if (!value.isEmpty()) {
-            keys.emplace_back(key);
-            values.push_back(value.toUtf8());
-        }
+        if (!value.isEmpty())
+            p.emplace_back(key, value.toUtf8());
     };
     add("host", settings_.host);
     add("port", QString::number(settings_.port));
@@ -77,11 +76,24 @@ PgConnHandle Connection::connect(const std::atomic<bool> *stop) const
     // The program's statements are short plans over indexes: compiling them
     // costs more than it saves.
     add("options", QStringLiteral("-c DateStyle=ISO -c jit=off"));
+    return p;
+}
 
+QByteArray Connection::place() const
+{
+    QByteArray place;
+    for (const auto &[key, value] : parameters())
+        place += key + '=' + value + '\n';
+    return place;
+}
+
+PgConnHandle Connection::connect(const std::atomic<bool> *stop) const
+{
+    const auto params = parameters();
     std::vector<const char *> k, v;
-    for (size_t i = 0; i < keys.size(); ++i) {
-        k.push_back(keys[i].constData());
-        v.push_back(values[i].constData());
+    for (const auto &[key, value] : params) {
+        k.push_back(key.constData());
+        v.push_back(value.constData());
     }
     k.push_back(nullptr);
     v.push_back(nullptr);
@@ -166,6 +178,29 @@ PgResultHandle Connection::checked(pg_conn *conn, PgResultHandle res)
         throw Error(primary ? QString::fromUtf8(primary) : messageOf(PQresultErrorMessage(res.get())), kind, sqlState);
     }
     return res;
+}
+
+Lease Connection::lease(const std::atomic<bool> *stop) const
+{
+    if (!pool_)
+        return Lease(connect(stop), nullptr, {});
+    const QByteArray where = place();
+    PgConnHandle kept = pool_->take(where);
+    return Lease(kept ? std::move(kept) : connect(stop), pool_, where);
+}
+
+Lease::Lease(PgConnHandle conn, std::shared_ptr<ConnectionPool> pool, QByteArray place)
+    : conn_(std::move(conn)), pool_(std::move(pool)), place_(std::move(place))
+{
+}
+
+Lease::~Lease() = default;
+
+void Lease::giveBack()
+{
+    if (pool_)
+        pool_->giveBack(place_, std::move(conn_));
+    conn_.reset();
 }
 
 PgResultHandle Connection::exec(const QString &sql, const std::vector<PgParam> &params) const

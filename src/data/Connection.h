@@ -4,12 +4,15 @@
 #include <QString>
 #include <atomic>
 #include <memory>
+#include <utility>
 #include <vector>
 
 struct pg_conn;
 struct pg_result;
 
 namespace wms {
+
+class ConnectionPool;
 
 struct PgConnDeleter {
     void operator()(pg_conn *c) const;
@@ -44,12 +47,36 @@ struct ConnectionSettings {
     QString applicationName; // how the server lists the connection; empty: none
 };
 
-// A PostgreSQL connection in disconnected mode: each statement connects,
-// runs and disconnects; result sets keep their rows in memory.
+// One statement's connection, a kept one or a new one. Closed when it goes,
+// unless given back for the next statement.
+class Lease {
+public:
+    Lease(PgConnHandle conn, std::shared_ptr<ConnectionPool> pool, QByteArray place);
+    ~Lease();
+    Lease(const Lease &) = delete;
+    Lease &operator=(const Lease &) = delete;
+
+    pg_conn *get() const { return conn_.get(); }
+    // Once its statement ended cleanly: kept for the next one to the same
+    // place, when the pool takes it.
+    void giveBack();
+
+private:
+    PgConnHandle conn_;
+    std::shared_ptr<ConnectionPool> pool_;
+    QByteArray place_;
+};
+
+// A PostgreSQL connection in disconnected mode: each statement has a link of
+// its own and result sets keep their rows in memory. With a pool, a link that
+// ended its statement cleanly is kept a short while for the next one.
 class Connection {
 public:
     Connection() = default;
-    explicit Connection(ConnectionSettings settings) : settings_(std::move(settings)) {}
+    explicit Connection(ConnectionSettings settings, std::shared_ptr<ConnectionPool> pool = {})
+        : settings_(std::move(settings)), pool_(std::move(pool))
+    {
+    }
 
     const ConnectionSettings &settings() const { return settings_; }
     void setSettings(ConnectionSettings s) { settings_ = std::move(s); }
@@ -61,9 +88,18 @@ public:
     void setPort(int port) { settings_.port = port; }
     void setDatabase(const QString &db) { settings_.database = db; }
 
+    // Where links are kept between statements; none: a link per statement.
+    void setPool(std::shared_ptr<ConnectionPool> pool) { pool_ = std::move(pool); }
+
     // A new open connection; throws Error with libpq's message when it
     // fails, or Cancelled as soon as *stop turns true while connecting.
     PgConnHandle connect(const std::atomic<bool> *stop = nullptr) const;
+    // A connection for one statement: one the pool kept for this place and
+    // found sound (a dead one is closed unused), or else a new one as
+    // connect() makes it.
+    Lease lease(const std::atomic<bool> *stop = nullptr) const;
+    // Every connection parameter: links to the same place are interchangeable.
+    QByteArray place() const;
 
     // Connects, runs one statement, disconnects. Throws Error with the
     // server's message when the statement fails.
@@ -80,7 +116,10 @@ public:
     static PgResultHandle checked(pg_conn *conn, PgResultHandle res);
 
 private:
+    std::vector<std::pair<QByteArray, QByteArray>> parameters() const;
+
     ConnectionSettings settings_;
+    std::shared_ptr<ConnectionPool> pool_;
 };
 
 } // namespace wms

@@ -178,17 +178,23 @@ std::unique_ptr<Job> Job::statement(const Connection &connection, QString what,
                                     std::function<void(pg_conn *, JobState &)> work)
 {
     return std::make_unique<Job>(std::move(what), [connection, work = std::move(work)](JobState &state) {
-        const PgConnHandle conn = connection.connect(&state.cancelled_);
-        state.attach(conn.get());
-        struct Detach {
-            JobState &state;
-            ~Detach() { state.detach(); } // before the connection closes its socket
-        } detach{state};
-        if (state.write_)
-            state.beginCommit(); // nothing sent yet: a cancel until here stops it
-        else if (state.isCancelled())
-            throw Cancelled();
-        work(conn.get(), state);
+        Lease conn = connection.lease(&state.cancelled_);
+        {
+            state.attach(conn.get());
+            struct Detach {
+                JobState &state;
+                ~Detach() { state.detach(); } // before the connection closes its socket
+            } detach{state};
+            if (state.write_)
+                state.beginCommit(); // nothing sent yet: a cancel until here stops it
+            else if (state.isCancelled())
+                throw Cancelled();
+            work(conn.get(), state);
+        }
+        // Detached by now, so no cancel request can still reach its server:
+        // a link that a cancel may have touched is never kept.
+        if (!state.isCancelled())
+            conn.giveBack();
     });
 }
 

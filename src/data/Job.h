@@ -79,8 +79,11 @@ public:
     enum class Unit { RowsRead, RowsWritten, Bytes };
 
     Job(QString what, Work work, Unit unit = Unit::RowsRead);
-    // A statement over a connection of its own: connecting stops at a
-    // cancel; once connected, the work runs, and a cancel reaches the server.
+    // A statement over a connection of its own while it runs, a kept one or
+    // a new one (Connection::lease): connecting stops at a cancel; once
+    // connected, the work runs, and a cancel reaches the server. The link is
+    // kept for the next statement only when the work ended without an error
+    // and without a cancel.
     static std::unique_ptr<Job> statement(const Connection &connection, QString what,
                                           std::function<void(pg_conn *conn, JobState &state)> work);
     ~Job() override; // never blocks: a job still running is cancelled and left to end by itself

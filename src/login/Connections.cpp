@@ -17,9 +17,14 @@ ConnectionSettings named(ConnectionSettings settings, const QString &application
 Connections::Connections(const Settings &settings, const QString &applicationKey)
     : conTez(named(settings.conTez, applicationKey)),
       conTezMob(named(settings.conTezMob, applicationKey)),
-      conTezGen(named(settings.conTezGen, applicationKey))
+      conTezGen(named(settings.conTezGen, applicationKey)),
+      pool_(std::make_shared<ConnectionPool>(std::chrono::seconds(settings.idleSeconds)))
 {
+    for (Connection *c : {&conTez, &conTezMob, &conTezGen})
+        c->setPool(pool_);
 }
+
+Connections::~Connections() { pool_->close(); }
 
 void Connections::secureConnections()
 {

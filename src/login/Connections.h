@@ -1,16 +1,22 @@
 #pragma once
 
 #include "data/Connection.h"
+#include "data/ConnectionPool.h"
+
+#include <memory>
 
 namespace wms {
 struct Settings;
 }
 
 // The program's three connections, as the settings describe them and named
-// to the server with the application key.
+// to the server with the application key. Links that ended their statement
+// cleanly wait in one pool for the next statement to the same place, for the
+// idle time the settings give; all are closed when this goes.
 class Connections {
 public:
     Connections(const wms::Settings &settings, const QString &applicationKey);
+    ~Connections();
     Connections(const Connections &) = delete;
     Connections &operator=(const Connections &) = delete;
 
@@ -21,4 +27,11 @@ public:
     // Passwords cross the network: from a login on, the three connections use
     // SSL in the configured mode (require, or a verified one).
     void secureConnections();
+
+    wms::ConnectionPool &pool() const { return *pool_; }
+
+private:
+    // Shared with the statements still running: one left behind gives its
+    // link back to a closed pool, which closes it.
+    std::shared_ptr<wms::ConnectionPool> pool_;
 };

@@ -38,6 +38,9 @@ void Login::logIn(const QString &company, const QString &user, const QString &pa
     TdmCon &dm = dm_;
     LoginSession &session = dm.session_;
     dm.secureConnections();
+    // Its statements on one database share one link, whatever the idle time:
+    // a new one costs several round trips.
+    const ConnectionPool::Hold sharing(dm.pool());
 
     session.glNumeFirma = company;
     dsTezMobil.setParam(QStringLiteral("pNumeFirma"), company);

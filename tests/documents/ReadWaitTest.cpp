@@ -30,13 +30,23 @@ namespace {
 
 class ReadWaitTest : public BrowserUnderLock {
 protected:
-    // Server sessions on the company database besides the locker and the one asking.
+    // Server sessions on the company database besides the locker, the one
+    // asking and the links the program keeps for its next statements.
     int otherSessions()
     {
         return db.exec(QStringLiteral("select count(*) from pg_stat_activity where datname = current_database() "
                                       "and pid <> pg_backend_pid() and pid <> %1")
                            .arg(PQbackendPID(locker.get())))
-            .toInt();
+                   .toInt()
+               - program.dmCon->pool().idleCount();
+    }
+    // The program's sessions on the server, idle between statements, ended
+    // by the server (the program finds them dead and replaces them).
+    void endKeptLinks()
+    {
+        db.exec(QStringLiteral("select pg_terminate_backend(pid) from pg_stat_activity where datname = current_database() "
+                               "and application_name = '%1' and state = 'idle'")
+                    .arg(testApplicationKey()));
     }
     // A session ends on the server a moment after its client closes it.
     bool noOtherSessionWithin(int ms)
@@ -144,7 +154,10 @@ TEST_F(ReadWaitTest, LinesWhoseReadFailedOrWasCancelledAreNoneAndReadAgain)
     EXPECT_TRUE(spoken().isEmpty());
 
     // A read the server stops on its own: its message, then moving back reads again.
+    // Links kept for the next statement keep the settings they began with:
+    // they are ended, as the idle time would end them.
     db.exec(QStringLiteral("alter database %1 set lock_timeout = '200ms'").arg(db.name()));
+    endKeptLinks();
     lockDocuments("doc_poz");
     moveTo(QStringLiteral("A1"));
     ASSERT_TRUE(linesRead());
@@ -356,6 +369,9 @@ TEST_F(ReadWaitTest, DetailsAreReadAgainOnlyForAnotherRecordOrNewRows)
                                       "where relname = 'doc_poz'")).toLongLong();
     };
     const auto settled = [&] { // the statistics reach the view a moment after the read
+        // A session kept for the next statement may hold its reads back from
+        // the statistics for seconds; one that ends reports them at once.
+        endKeptLinks();
         qint64 seen = reads();
         for (QDeadlineTimer until(3000); !until.hasExpired(); QTest::qWait(100))
             if (std::exchange(seen, reads()) == seen)

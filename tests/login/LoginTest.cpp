@@ -1,9 +1,12 @@
 #include "login/Login.h"
 #include "login/u_dmCon.h"
+#include "config/Settings.h"
 #include "data/Error.h"
+#include "support/SlowLink.h"
 #include "support/TestDb.h"
 #include "support/TestProgram.h"
 
+#include <QTest>
 #include <gtest/gtest.h>
 
 using namespace wms;
@@ -133,6 +136,32 @@ TEST_F(LoginTest, SqlMetaCharactersAndLongTextsAreOnlyText)
     EXPECT_EQ(attempt(login, QStringLiteral("ACME"), longText, meta), QStringLiteral("User, Password eronate"));
     EXPECT_EQ(db.exec(QStringLiteral("select count(*) from m_firma")), QStringLiteral("1"));
     EXPECT_EQ(db.exec(QStringLiteral("select count(*) from emitent")), QStringLiteral("2"));
+}
+
+// A login's statements on one database share one link: a registry of its
+// own and the company, both reached through a forwarder that counts the
+// connections, take one each, whatever the idle time (0: none is kept after).
+TEST(LoginLinks, TheStatementsOnOneDatabaseShareOneLink)
+{
+    ScratchDatabase company(testFile(QStringLiteral("login/login_company.sql")));
+    SlowLink link(company.settings().port, company.settings().passfile);
+    ScratchDatabase registry(ScratchDatabase::Schema{QStringLiteral(
+        "create table m_firma (nume_firma varchar(200) primary key, ip text, port integer, db_name text, activ boolean)")});
+    registry.exec(QStringLiteral("insert into m_firma values ('ACME', '127.0.0.1', %1, '%2', true)").arg(link.port()).arg(company.name()));
+    for (const int idleSeconds : {30, 0}) {
+        Settings settings = loginSettings(company);
+        settings.conTezMob = link.through(registry.settings());
+        settings.conTez.passfile = link.passfile();
+        settings.idleSeconds = idleSeconds;
+        TdmCon dm(settings, testApplicationKey());
+        Login login(dm, QStringLiteral("wWmsXQ"));
+        const SlowLink::Counts before = link.counts();
+        login.logIn(QStringLiteral("ACME"), QStringLiteral("ana"), QStringLiteral("s3cret"));
+        EXPECT_EQ(dm.session().glJasIP, QStringLiteral("10.0.0.5:8080"));
+        EXPECT_EQ(link.counts().connections - before.connections, 2) << "idle time " << idleSeconds;
+        EXPECT_TRUE(QTest::qWaitFor([&] { return dm.pool().idleCount() == (idleSeconds > 0 ? 2 : 0); }, 2000))
+            << "idle time " << idleSeconds;
+    }
 }
 
 TEST(JasProtocol, EightyEightyAnywhereMeansHttp)

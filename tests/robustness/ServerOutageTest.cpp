@@ -121,6 +121,31 @@ TEST(ServerOutage, WindowStaysUsableAndReconnectsWhenTheServerIsBack)
               QStringLiteral("1"));
 }
 
+// A link kept idle across a restart of the server is found dead before use:
+// the next search runs on a new one, with no error box.
+TEST(ServerOutage, ARestartWhileALinkIsKeptGivesTheNextSearchANewOne)
+{
+    OwnServer server;
+    Connection company = companyWithTwoInventories(server);
+    const Settings settings = outageSettings(server);
+    TdmCon dm(settings, testApplicationKey());
+    setWorkPoint(dm, QStringLiteral("PL1"));
+    testServices().clear();
+    TwDocumenteWMS browser(dm, testServices());
+    browser.form().DateEdit1->setDate(QDate(2024, 5, 1));
+    QTest::mouseClick(browser.form().Button1, Qt::LeftButton);
+    ASSERT_EQ(browser.dsDoc.recordCount(), 2);
+    ASSERT_GE(dm.pool().idleCount(), 1);
+
+    server.stop();
+    server.start();
+    company.exec(QStringLiteral("insert into doc (data_doc, tip_doc, nr_doc, magazie_sursa) values ('2024-05-11', 'Inv', '3', 'M1')"));
+    QTest::mouseClick(browser.form().Button1, Qt::LeftButton);
+    EXPECT_TRUE(testServices().errors.isEmpty()) << testServices().errors.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(browser.dsDoc.recordCount(), 3);
+    EXPECT_EQ(browser.dsDocPoz.rowsState(), ResultSet::Rows::Shown);
+}
+
 TEST(ServerOutage, ServerStoppedInTheMiddleOfAReadLeavesThePreviousRows)
 {
     OwnServer server;

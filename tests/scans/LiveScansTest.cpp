@@ -29,7 +29,7 @@ namespace {
 
 class LiveScansTest : public ::testing::Test {
 protected:
-    LiveScansTest()
+    explicit LiveScansTest(int idleSeconds = Settings().idleSeconds) : idleSeconds(idleSeconds)
     {
         QLocale::setDefault(QLocale(QLocale::Romanian, QLocale::Romania));
         actAsLoggedIn(program, QStringLiteral("PL1"));
@@ -46,11 +46,12 @@ protected:
         testServices().home.clear();
     }
 
-    static Settings followingEverySecond(const ScratchDatabase &db, const QString &file)
+    static Settings followingEverySecond(const ScratchDatabase &db, const QString &file, int idleSeconds)
     {
         Settings s = companySettings(db);
         s.scans.refreshSeconds = 1;
         s.file = file;
+        s.idleSeconds = idleSeconds;
         return s;
     }
 
@@ -131,11 +132,12 @@ protected:
         return names;
     }
 
+    const int idleSeconds;
     QTemporaryDir home;
     bool clockStarted = testServices().startAt(QDateTime(QDate(2024, 5, 17), QTime(9, 0)));
     ScratchDatabase db{ScratchDatabase::Schema{repositoryFile(QStringLiteral("db/contract/company.sql"))},
                        testFile(QStringLiteral("scans/scans.sql"))};
-    Program program{followingEverySecond(db, home.filePath(QStringLiteral("wWmsXQ.ini"))), testServices(),
+    Program program{followingEverySecond(db, home.filePath(QStringLiteral("wWmsXQ.ini")), idleSeconds), testServices(),
                     testApplicationKey()};
     TwVeziScanari &viewer = *program.wVeziScanari;
     Ui::TwVeziScanari &form = viewer.form();
@@ -183,7 +185,16 @@ TEST_F(LiveScansTest, ANewScanAppearsWithTheUsersPlaceInBothGridsKept)
     EXPECT_TRUE(testServices().errors.isEmpty()) << testServices().errors.join(QLatin1Char('|')).toStdString();
 }
 
-TEST_F(LiveScansTest, NothingIsReadAgainWhileNothingChangesNorWhileHidden)
+// The server's statistics count the reads. A session kept for the next
+// statement may hold its reads back from them for up to ten seconds, and
+// ending it from here could cut a poll short: here each statement has a link
+// of its own, whose reads are counted as it ends.
+class LiveScansCountedTest : public LiveScansTest {
+protected:
+    LiveScansCountedTest() : LiveScansTest(0) {}
+};
+
+TEST_F(LiveScansCountedTest, NothingIsReadAgainWhileNothingChangesNorWhileHidden)
 {
     countArticleListReads();
     show(QDate(2024, 5, 10), "AVZ_C", "D1");

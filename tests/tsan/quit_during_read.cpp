@@ -1,8 +1,9 @@
 // Quitting while reads are left behind, one on a link that never answers
 // (closing just as the program ends), one whose statement runs on the test
-// server: no worker may run library code while the process exits, and
-// quitting takes no more than two seconds. Run under ThreadSanitizer, which
+// server on a link kept from the statement before: no worker may run library
+// code while the process exits, and quitting takes no more than two seconds. Run under ThreadSanitizer, which
 // reports any race of that kind.
+#include "data/ConnectionPool.h"
 #include "data/Job.h"
 #include "data/ResultSet.h"
 
@@ -44,8 +45,15 @@ int main(int argc, char **argv)
     server.port = qEnvironmentVariableIntValue("WMSXQ_TEST_PORT");
     server.database = QStringLiteral("postgres");
     server.passfile = qEnvironmentVariable("WMSXQ_TEST_PASSFILE");
-    Connection serverConnection(server);
+    // Its links kept between statements: a read taken back by the pool, then
+    // the statement left behind on it.
+    const auto pool = std::make_shared<ConnectionPool>(std::chrono::seconds(30));
+    Connection serverConnection(server, pool);
     ResultSet sleeping(&serverConnection, QStringLiteral("select pg_sleep(60)"));
+    if (server.port > 0) {
+        ResultSet quick(&serverConnection, QStringLiteral("select 1"));
+        quick.open();
+    }
     {
         const auto read = rs.startQuietRead(&app, [] {});
         const auto running = server.port > 0 ? sleeping.startQuietRead(&app, [] {}) : nullptr;
