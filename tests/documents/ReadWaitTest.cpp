@@ -630,7 +630,8 @@ TEST(ReadWait, AListingDateStillConnectingIsStoppedByCancelWithNothingWritten)
     QTest::mouseClick(browser.form().Button1, Qt::LeftButton);
     ASSERT_GT(browser.dsDoc.recordCount(), 0);
     testServices().clear();
-    server.proxy.freeze(); // the write's connection is taken and never answered
+    server.dm.pool().close(); // no link kept from the search: the write connects anew
+    server.proxy.freeze();    // the write's connection is taken and never answered
     bool cancelOffered = false;
     QElapsedTimer sinceCancel;
     const auto cancel = once([] { return visibleProgressWindow() != nullptr; }, [&] {

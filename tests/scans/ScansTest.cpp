@@ -135,6 +135,8 @@ TEST_F(ScansTest, ASelectedRowKeepsItsMarksColour)
     QTableView *grid = viewer.form().Grid3;
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&viewer));
     grid->setFocus();
+    // The focus frame of the current cell is the style's own: elsewhere.
+    grid->selectionModel()->setCurrentIndex(grid->model()->index(2, 0), QItemSelectionModel::NoUpdate);
     grid->selectionModel()->select(QItemSelection(grid->model()->index(0, 0), grid->model()->index(1, 0)),
                                    QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     const QImage shown = grid->viewport()->grab().toImage();
