@@ -657,6 +657,29 @@ TEST(ReadWait, AListingDateStillConnectingIsStoppedByCancelWithNothingWritten)
     browser.hide();
 }
 
+namespace {
+
+// Starts this test binary as a child that plays the program in the test
+// named (WMSXQ_QUIT_CHILD), and waits until it says marker or ends: what it
+// said, with its errors when it did not say marker.
+QByteArray startQuittingChild(QProcess &child, const char *test, const char *marker)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("WMSXQ_QUIT_CHILD"), QStringLiteral("1"));
+    child.setProcessEnvironment(env);
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=") + QLatin1String(test)});
+    QByteArray said;
+    QTest::qWaitFor([&] {
+        said += child.readAllStandardOutput();
+        return said.contains(marker) || child.state() == QProcess::NotRunning;
+    }, 20000);
+    if (!said.contains(marker))
+        said += child.readAllStandardError();
+    return said;
+}
+
+} // namespace
+
 // The program, in a process of its own (this test binary asked to play it),
 // quits as a user closes the menu while a listing date is held on the server
 // by another session's lock: within two seconds, however long the lock
@@ -688,19 +711,10 @@ TEST_F(ReadWaitTest, QuittingDuringAListingDateWriteKeepsTheQuitDeadline)
         std::exit(static_cast<WmsApplication *>(qApp)->endJobs(3));
     }
     QProcess child;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("WMSXQ_QUIT_CHILD"), QStringLiteral("1"));
-    child.setProcessEnvironment(env);
-    child.start(QCoreApplication::applicationFilePath(),
-                {QStringLiteral("--gtest_filter=ReadWaitTest.QuittingDuringAListingDateWriteKeepsTheQuitDeadline")});
-    QByteArray said;
-    ASSERT_TRUE(QTest::qWaitFor([&] {
-        said += child.readAllStandardOutput();
-        return said.contains("closing") || child.state() == QProcess::NotRunning;
-    }, 20000)) << said.toStdString();
+    QByteArray said = startQuittingChild(child, "ReadWaitTest.QuittingDuringAListingDateWriteKeepsTheQuitDeadline", "closing");
     QElapsedTimer quitting;
     quitting.start();
-    ASSERT_TRUE(said.contains("closing")) << said.toStdString() << child.readAllStandardError().toStdString();
+    ASSERT_TRUE(said.contains("closing")) << said.toStdString();
     ASSERT_TRUE(child.waitForFinished(15000));
     EXPECT_LT(quitting.elapsed(), 2000);
     said += child.readAllStandardOutput();
@@ -722,19 +736,10 @@ TEST(ReadWait, QuittingWithJobsStuckOnASilentLinkEndsWithinTwoSeconds)
         std::exit(static_cast<WmsApplication *>(qApp)->endJobs(3));
     }
     QProcess child;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("WMSXQ_QUIT_CHILD"), QStringLiteral("1"));
-    child.setProcessEnvironment(env);
-    child.start(QCoreApplication::applicationFilePath(),
-                {QStringLiteral("--gtest_filter=ReadWait.QuittingWithJobsStuckOnASilentLinkEndsWithinTwoSeconds")});
-    QByteArray said;
-    ASSERT_TRUE(QTest::qWaitFor([&] {
-        said += child.readAllStandardOutput();
-        return said.contains("quitting") || child.state() == QProcess::NotRunning;
-    }, 20000)) << said.toStdString();
+    const QByteArray said = startQuittingChild(child, "ReadWait.QuittingWithJobsStuckOnASilentLinkEndsWithinTwoSeconds", "quitting");
     QElapsedTimer quitting;
     quitting.start();
-    ASSERT_TRUE(said.contains("quitting")) << said.toStdString() << child.readAllStandardError().toStdString();
+    ASSERT_TRUE(said.contains("quitting")) << said.toStdString();
     EXPECT_FALSE(said.contains("quitting 0")) << "nothing was left running to end";
     ASSERT_TRUE(child.waitForFinished(5000));
     EXPECT_LT(quitting.elapsed(), 2000);
