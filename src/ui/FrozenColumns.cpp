@@ -37,6 +37,8 @@ FrozenColumns::FrozenColumns(QTableView *grid, std::vector<int> columns)
     connect(grid->model(), &QAbstractItemModel::modelReset, this, &FrozenColumns::showColumns);
     connect(grid->model(), &QAbstractItemModel::columnsInserted, this, &FrozenColumns::showColumns);
     grid->viewport()->installEventFilter(this);
+    grid->installEventFilter(this); // its palette: the selection's colour says where the keys go
+    frozen_->setPalette(grid->palette());
     showColumns();
 }
 
@@ -44,6 +46,8 @@ bool FrozenColumns::eventFilter(QObject *watched, QEvent *event)
 {
     if (grid_ && watched == grid_->viewport() && event->type() == QEvent::Resize)
         place();
+    if (grid_ && watched == grid_ && event->type() == QEvent::PaletteChange)
+        frozen_->setPalette(grid_->palette());
     return QObject::eventFilter(watched, event);
 }
 
