@@ -75,10 +75,14 @@ class CNumbersOnThisThread {
 public:
     CNumbersOnThisThread() : previousMode_(_configthreadlocale(_ENABLE_PER_THREAD_LOCALE))
     {
+        if (previousMode_ == -1)
+            throw Error(QStringLiteral("Cannot give this thread a locale of its own"));
         const char *numbers = setlocale(LC_NUMERIC, nullptr);
         previous_ = numbers ? numbers : "C";
-        if (previousMode_ == -1 || !setlocale(LC_NUMERIC, "C"))
+        if (!setlocale(LC_NUMERIC, "C")) {
+            _configthreadlocale(previousMode_);
             throw Error(QStringLiteral("Cannot use the C locale's numbers on this thread"));
+        }
     }
     ~CNumbersOnThisThread()
     {
