@@ -8,7 +8,12 @@
 #include <QFileInfo>
 #include <QThread>
 #include <libpq-fe.h>
+#ifdef _WIN32
+#include <winsock2.h>
+#define SHUT_RDWR SD_BOTH
+#else
 #include <sys/socket.h>
+#endif
 #include <thread>
 #include <vector>
 #ifdef __linux__

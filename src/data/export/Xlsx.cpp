@@ -69,6 +69,34 @@ constexpr int64_t exactInDouble = int64_t(1) << 53;
 // widths) with the C library, which follows the calling thread's LC_NUMERIC: a
 // decimal comma there makes the file unreadable. For as long as it lives, this
 // thread prints numbers as the C locale does; its other categories stay.
+#ifdef _WIN32
+// Windows has no uselocale: the thread gets a locale of its own instead.
+class CNumbersOnThisThread {
+public:
+    CNumbersOnThisThread() : previousMode_(_configthreadlocale(_ENABLE_PER_THREAD_LOCALE))
+    {
+        if (previousMode_ == -1)
+            throw Error(QStringLiteral("Cannot give this thread a locale of its own"));
+        const char *numbers = setlocale(LC_NUMERIC, nullptr);
+        previous_ = numbers ? numbers : "C";
+        if (!setlocale(LC_NUMERIC, "C")) {
+            _configthreadlocale(previousMode_);
+            throw Error(QStringLiteral("Cannot use the C locale's numbers on this thread"));
+        }
+    }
+    ~CNumbersOnThisThread()
+    {
+        setlocale(LC_NUMERIC, previous_.c_str());
+        _configthreadlocale(previousMode_);
+    }
+    CNumbersOnThisThread(const CNumbersOnThisThread &) = delete;
+    CNumbersOnThisThread &operator=(const CNumbersOnThisThread &) = delete;
+
+private:
+    int previousMode_;
+    std::string previous_;
+};
+#else
 class CNumbersOnThisThread {
 public:
     CNumbersOnThisThread()
@@ -94,6 +122,7 @@ private:
     locale_t locale_ = nullptr;
     locale_t previous_ = nullptr;
 };
+#endif
 
 // A workbook given up on before workbook_close (an error, a cancel): its
 // sheets' row files, which only workbook_close closes, are closed here, or
