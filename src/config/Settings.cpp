@@ -15,7 +15,13 @@ QString Settings::path()
     const QString fromEnv = qEnvironmentVariable("WMSXQ_SETTINGS");
     if (!fromEnv.isEmpty())
         return fromEnv;
-    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QStringLiteral("/wWmsXQ/wWmsXQ.ini");
+#ifdef Q_OS_WIN
+    // The roaming folder, as the home folder: it follows the user from PC to PC.
+    const QString base = QDir::fromNativeSeparators(qEnvironmentVariable("APPDATA"));
+#else
+    const QString base = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+#endif
+    return base + QStringLiteral("/wWmsXQ/wWmsXQ.ini");
 }
 
 QString Settings::statePath(const QString &settingsFile)

@@ -2,16 +2,11 @@
 
 #include "data/ConnectionPool.h"
 #include "data/Error.h"
+#include "data/SocketWait.h"
 
 #include <QDeadlineTimer>
-#include <cerrno>
 #include <cstring>
 #include <libpq-fe.h>
-#ifdef _WIN32
-#include <winsock2.h>
-#else
-#include <poll.h>
-#endif
 
 namespace wms {
 
@@ -116,21 +111,9 @@ PgConnHandle Connection::connect(const std::atomic<bool> *stop) const
             throw Cancelled();
         if (deadline.hasExpired())
             throw Error(QStringLiteral("timeout expired"), ErrorKind::Network);
-        const short events = step == PGRES_POLLING_READING ? POLLIN : POLLOUT;
         const qint64 left = deadline.remainingTime(); // -1: no time limit
         const int waitMs = int(stop && (left < 0 || left > stopCheckMs) ? stopCheckMs : left);
-#ifdef _WIN32
-        WSAPOLLFD socket{SOCKET(PQsocket(conn.get())), events, 0};
-        const int ready = WSAPoll(&socket, 1, waitMs);
-        if (ready < 0)
-            throw Error(QStringLiteral("Winsock error %1").arg(WSAGetLastError()), ErrorKind::Network);
-#else
-        pollfd socket{PQsocket(conn.get()), events, 0};
-        const int ready = ::poll(&socket, 1, waitMs);
-        if (ready < 0 && errno != EINTR)
-            throw Error(QString::fromLocal8Bit(strerror(errno)), ErrorKind::Network);
-#endif
-        if (ready > 0)
+        if (socketReady(PQsocket(conn.get()), step == PGRES_POLLING_READING, waitMs))
             step = PQconnectPoll(conn.get());
     }
     if (PQstatus(conn.get()) != CONNECTION_OK)

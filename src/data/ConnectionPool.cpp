@@ -1,8 +1,9 @@
 #include "data/ConnectionPool.h"
 
 #include <algorithm>
+#include "data/SocketWait.h"
+
 #include <libpq-fe.h>
-#include <poll.h>
 #ifdef __linux__
 #include <pthread.h>
 #endif
@@ -18,8 +19,7 @@ bool soundAndIdle(pg_conn *conn)
 {
     if (PQstatus(conn) != CONNECTION_OK || PQtransactionStatus(conn) != PQTRANS_IDLE)
         return false;
-    pollfd socket{PQsocket(conn), POLLIN, 0};
-    return ::poll(&socket, 1, 0) == 0;
+    return !socketReady(PQsocket(conn), true, 0);
 }
 
 } // namespace

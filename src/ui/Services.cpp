@@ -44,7 +44,7 @@ QDateTime Services::now() const { return QDateTime::currentDateTime(); }
 QString Services::homeFolder() const
 {
 #ifdef Q_OS_WIN
-    return qEnvironmentVariable("APPDATA", QDir::homePath());
+    return QDir::fromNativeSeparators(qEnvironmentVariable("APPDATA", QDir::homePath()));
 #else
     return QDir::homePath();
 #endif
