@@ -308,6 +308,24 @@ TEST(SoundPlayer, PlaysFromTheStartEveryTimeAndIgnoresUnknownKinds)
     EXPECT_THROW(proc.tezPlay(QStringLiteral("missing.mp3")), Error);
 }
 
+// A real MP3 is read by the platform's media backend (GStreamer on Linux,
+// Media Foundation on Windows): it loads and its length is known. Whether a
+// sound card then plays it is the machine's, not the program's.
+TEST(SoundPlayer, ARealMp3IsReadByThePlatformsMediaBackend)
+{
+    QTemporaryDir home;
+    testServices().clear();
+    testServices().home = home.path();
+    ASSERT_TRUE(QFile::copy(QStringLiteral(WMSXQ_TESTS_DIR "/login/beep.mp3"), home.filePath(QStringLiteral("beepOK.mp3"))));
+    TmProc proc(testServices());
+
+    proc.tezPlay(QStringLiteral("beepOK.mp3"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return proc.MediaPlayer1.duration() > 0; }, 10000))
+        << "status " << proc.MediaPlayer1.mediaStatus() << ", " << proc.MediaPlayer1.errorString().toStdString();
+    EXPECT_NEAR(proc.MediaPlayer1.duration(), 232, 60); // 10,240 samples at 44.1 kHz
+    EXPECT_TRUE(testServices().errors.isEmpty());
+}
+
 // A sound server that takes the connection and never answers: the download
 // waits as any job, its progress window's Cancel stops it, no file is left
 // and the saved login is loaded all the same; the next showing tries again.

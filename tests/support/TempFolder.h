@@ -10,11 +10,17 @@
 // left there shows.
 class TmpDir {
 public:
-    explicit TmpDir(const QString &path) { qputenv("TMPDIR", QFile::encodeName(path)); }
-    ~TmpDir() { old_.isNull() ? qunsetenv("TMPDIR") : qputenv("TMPDIR", old_); }
+    explicit TmpDir(const QString &path) { qputenv(variable, QFile::encodeName(QDir::toNativeSeparators(path))); }
+    ~TmpDir() { old_.isNull() ? qunsetenv(variable) : qputenv(variable, old_); }
 
 private:
-    QByteArray old_ = qgetenv("TMPDIR");
+    // The variable Windows reads first for its temporary folder; Unix's.
+#ifdef Q_OS_WIN
+    static constexpr const char *variable = "TMP";
+#else
+    static constexpr const char *variable = "TMPDIR";
+#endif
+    QByteArray old_ = qgetenv(variable);
 };
 
 // Everything in a folder, hidden files too.

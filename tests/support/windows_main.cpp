@@ -28,8 +28,11 @@ int main(int argc, char **argv)
         qputenv("DISPLAY", ":" + xServer.readLine().trimmed());
         qputenv("QT_QPA_PLATFORM", "xcb");
     }
+    // Wine keeps QT_ variables from Windows programs: there the platform comes
+    // under another name.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+        qputenv("QT_QPA_PLATFORM", qEnvironmentVariableIsEmpty("WMSXQ_TEST_QPA_PLATFORM") ? QByteArray("offscreen")
+                                                                                        : qgetenv("WMSXQ_TEST_QPA_PLATFORM"));
     TestServices recording;
     services = &recording;
     wms::WmsApplication app(argc, argv, recording);
