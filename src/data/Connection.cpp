@@ -118,6 +118,7 @@ PgConnHandle Connection::connect(const std::atomic<bool> *stop) const
     }
     if (PQstatus(conn.get()) != CONNECTION_OK)
         throw connectionError(conn.get());
+    endDeadLinksAsElsewhere(PQsocket(conn.get()));
     // Server notices are not errors and there is no console to print them to.
     PQsetNoticeProcessor(conn.get(), [](void *, const char *) {}, nullptr);
     return conn;

@@ -3,6 +3,7 @@
 #include "data/Error.h"
 
 #ifdef _WIN32
+#include <utility>
 #include <winsock2.h>
 #else
 #include <cerrno>
@@ -28,5 +29,21 @@ bool socketReady(int socket, bool forReading, int waitMs)
 #endif
     return ready > 0;
 }
+
+#ifdef _WIN32
+void endDeadLinksAsElsewhere(int socket)
+{
+    // Windows' own numbers (ws2ipdef.h), which MinGW's headers lack.
+    constexpr int tcpMaxRetransmitSeconds = 5; // TCP_MAXRT
+    constexpr int tcpKeepaliveCount = 16;      // TCP_KEEPCNT
+    for (const auto [option, value] : {std::pair{tcpKeepaliveCount, 3}, std::pair{tcpMaxRetransmitSeconds, 25}}) {
+        if (setsockopt(SOCKET(socket), IPPROTO_TCP, option, reinterpret_cast<const char *>(&value), sizeof value) != 0)
+            throw Error(QStringLiteral("Winsock error %1 setting TCP option %2").arg(WSAGetLastError()).arg(option),
+                        ErrorKind::Network);
+    }
+}
+#else
+void endDeadLinksAsElsewhere(int) {}
+#endif
 
 } // namespace wms

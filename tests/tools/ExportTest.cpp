@@ -4,6 +4,7 @@
 #include "data/ResultSet.h"
 #include "data/WholeFile.h"
 #include "support/EventProbe.h"
+#include "support/FileSizeLimit.h"
 #include "support/TempFolder.h"
 #include "support/TestDb.h"
 #include "support/TestProgram.h"
@@ -22,10 +23,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <clocale>
-#include <csignal>
 #include <cstdio>
 #include <gtest/gtest.h>
-#include <sys/resource.h>
+#include <optional>
 #include <thread>
 
 using namespace wms;
@@ -281,6 +281,8 @@ TEST_F(ExportTest, UnwritableLocationIsAnErrorNotASuccess)
 
 TEST_F(ExportTest, FailedWriteLeavesThePreviousFileIntact)
 {
+    if (!FileSizeLimit::available)
+        GTEST_SKIP() << "no file-size limit here to fill the disk with";
     const QString target = folder.filePath(QStringLiteral("scans.csv"));
     exportAs("csv", target);
     const QByteArray before = readFile(target);
@@ -291,15 +293,10 @@ TEST_F(ExportTest, FailedWriteLeavesThePreviousFileIntact)
     big.open();
     testServices().saveAnswer = target;
     exporter.showFor(nullptr, &big, QStringLiteral("big"));
-    rlimit old{};
-    getrlimit(RLIMIT_FSIZE, &old);
-    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit small = old;
-    small.rlim_cur = 256 * 1024;
-    setrlimit(RLIMIT_FSIZE, &small);
-    QTest::mouseClick(exporter.form().ButtonLocatieFisier, Qt::LeftButton);
-    setrlimit(RLIMIT_FSIZE, &old);
-    std::signal(SIGXFSZ, oldHandler);
+    {
+        const FileSizeLimit diskFull(256 * 1024);
+        QTest::mouseClick(exporter.form().ButtonLocatieFisier, Qt::LeftButton);
+    }
 
     ASSERT_EQ(testServices().errors.size(), 1);
     EXPECT_TRUE(testServices().errors[0].contains(QLatin1String("scans.csv"))) << testServices().errors[0].toStdString();
@@ -377,7 +374,7 @@ TEST_F(ExportTest, FailedXlsxLeavesNoFileNoScratchAndTheEarlierFileIntact)
     struct Case {
         const char *sql;
         QString path;
-        rlim_t sizeLimit; // 0: none
+        long long sizeLimit; // 0: none
         const char *why;
     };
     const Case cases[] = {
@@ -390,20 +387,17 @@ TEST_F(ExportTest, FailedXlsxLeavesNoFileNoScratchAndTheEarlierFileIntact)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.sql);
+        if (c.sizeLimit && !FileSizeLimit::available)
+            continue; // no file-size limit here to fill the disk with
         testServices().clear();
         ResultSet rows(&dm.conTez, QString::fromUtf8(c.sql));
         rows.open();
-        rlimit old{};
-        getrlimit(RLIMIT_FSIZE, &old);
-        const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        if (c.sizeLimit) {
-            rlimit small = old;
-            small.rlim_cur = c.sizeLimit;
-            setrlimit(RLIMIT_FSIZE, &small);
+        {
+            std::optional<FileSizeLimit> diskFull;
+            if (c.sizeLimit)
+                diskFull.emplace(c.sizeLimit);
+            exportAs("xlsx", c.path, &rows);
         }
-        exportAs("xlsx", c.path, &rows);
-        setrlimit(RLIMIT_FSIZE, &old);
-        std::signal(SIGXFSZ, oldHandler);
 
         ASSERT_EQ(testServices().errors.size(), 1);
         const QString &error = testServices().errors[0];

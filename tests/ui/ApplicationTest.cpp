@@ -7,7 +7,9 @@
 #include <QTest>
 #include <clocale>
 #include <gtest/gtest.h>
+#ifndef Q_OS_WIN
 #include <langinfo.h>
+#endif
 
 using namespace wms;
 
@@ -62,6 +64,10 @@ TEST(Application, HandlerErrorIsShownAndTheWindowStays)
 TEST(Application, TheSuiteRunsUnderTheRomanianLocaleAndFilesGetTheCLibrarysNumbers)
 {
     EXPECT_EQ(qEnvironmentVariable("LC_ALL").toStdString(), "ro_RO.UTF-8");
+#ifdef Q_OS_WIN
+    // Wine makes the user's Windows locale of it.
+    EXPECT_EQ(QLocale::system().name().toStdString(), "ro_RO");
+#else
     const locale_t fromEnvironment = newlocale(LC_ALL_MASK, "", nullptr);
     ASSERT_NE(fromEnvironment, nullptr) << "ro_RO.UTF-8 is not generated: scripts/setup does it";
     EXPECT_STREQ(nl_langinfo_l(RADIXCHAR, fromEnvironment), ",");
@@ -69,6 +75,7 @@ TEST(Application, TheSuiteRunsUnderTheRomanianLocaleAndFilesGetTheCLibrarysNumbe
     freelocale(fromEnvironment);
     EXPECT_STREQ(std::setlocale(LC_CTYPE, nullptr), "ro_RO.UTF-8");
     EXPECT_STREQ(std::setlocale(LC_TIME, nullptr), "ro_RO.UTF-8");
+#endif
 
     // The application prints numbers as C does where a C library writes them
     // into a file, and shows them to the user in Romanian.
