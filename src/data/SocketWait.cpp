@@ -37,7 +37,10 @@ void endDeadLinksAsElsewhere(int socket)
     constexpr int tcpMaxRetransmitSeconds = 5; // TCP_MAXRT
     constexpr int tcpKeepaliveCount = 16;      // TCP_KEEPCNT
     for (const auto [option, value] : {std::pair{tcpKeepaliveCount, 3}, std::pair{tcpMaxRetransmitSeconds, 25}}) {
-        if (setsockopt(SOCKET(socket), IPPROTO_TCP, option, reinterpret_cast<const char *>(&value), sizeof value) != 0)
+        // Windows before 10 (1703), and Wine, have not these options: the
+        // link then ends by the system's own count (10 probes, about a minute).
+        if (setsockopt(SOCKET(socket), IPPROTO_TCP, option, reinterpret_cast<const char *>(&value), sizeof value) != 0
+            && WSAGetLastError() != WSAENOPROTOOPT)
             throw Error(QStringLiteral("Winsock error %1 setting TCP option %2").arg(WSAGetLastError()).arg(option),
                         ErrorKind::Network);
     }

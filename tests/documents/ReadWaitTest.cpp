@@ -413,7 +413,11 @@ public:
     void freeze()
     {
         ASSERT_GT(process_.processId(), 0);
+#ifdef _WIN32
+        FAIL() << "a signal freezes the proxy: there are none on Windows";
+#else
         ::kill(pid_t(process_.processId()), SIGUSR1);
+#endif
     }
     void stop() // its connections close: what waited on them ends
     {

@@ -28,11 +28,15 @@ int main(int argc, char **argv)
         qputenv("DISPLAY", ":" + xServer.readLine().trimmed());
         qputenv("QT_QPA_PLATFORM", "xcb");
     }
-    // Wine keeps QT_ variables from Windows programs: there the platform comes
-    // under another name.
+    // Windows' Qt has no offscreen platform (it needs FreeType): there the
+    // windows are Windows' own, which Wine draws on the test run's X server.
+#ifdef Q_OS_WIN
+    const QByteArray platform = "windows";
+#else
+    const QByteArray platform = "offscreen";
+#endif
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", qEnvironmentVariableIsEmpty("WMSXQ_TEST_QPA_PLATFORM") ? QByteArray("offscreen")
-                                                                                        : qgetenv("WMSXQ_TEST_QPA_PLATFORM"));
+        qputenv("QT_QPA_PLATFORM", platform);
     TestServices recording;
     services = &recording;
     wms::WmsApplication app(argc, argv, recording);
