@@ -141,30 +141,27 @@ TEST(KeepaliveTest, EveryConnectionProbesAQuietLinkAndGivesUpOnADeadOne)
     const PgConnHandle conn = Connection(testServer(QStringLiteral("tez_mob"))).connect();
     const int fd = PQsocket(conn.get());
     // What the socket itself carries, not only what libpq was told.
-#ifdef _WIN32
     auto option = [fd](int level, int name) {
         int value = -1;
+#ifdef _WIN32
         int size = sizeof value;
         return getsockopt(SOCKET(fd), level, name, reinterpret_cast<char *>(&value), &size) == 0 ? value : -1;
+#else
+        socklen_t size = sizeof value;
+        return getsockopt(fd, level, name, &value, &size) == 0 ? value : -1;
+#endif
     };
+#ifdef _WIN32
     // Windows' numbers (ws2ipdef.h); the longest wait for an acknowledgement
     // is in seconds there.
-    const int keepIdle = 3, keepInterval = 17, keepCount = 16, maxRetransmitSeconds = 5;
+    const int keepIdle = 3, keepInterval = 17, keepCount = 16, unacknowledged = 5, unacknowledgedLimit = 25;
+#else
+    const int keepIdle = TCP_KEEPIDLE, keepInterval = TCP_KEEPINTVL, keepCount = TCP_KEEPCNT,
+              unacknowledged = TCP_USER_TIMEOUT, unacknowledgedLimit = 25000;
+#endif
     EXPECT_EQ(option(SOL_SOCKET, SO_KEEPALIVE), 1);
     EXPECT_EQ(option(IPPROTO_TCP, keepIdle), 10);
     EXPECT_EQ(option(IPPROTO_TCP, keepInterval), 5);
     EXPECT_EQ(option(IPPROTO_TCP, keepCount), 3);
-    EXPECT_EQ(option(IPPROTO_TCP, maxRetransmitSeconds), 25);
-#else
-    auto option = [fd](int level, int name) {
-        int value = -1;
-        socklen_t size = sizeof value;
-        return getsockopt(fd, level, name, &value, &size) == 0 ? value : -1;
-    };
-    EXPECT_EQ(option(SOL_SOCKET, SO_KEEPALIVE), 1);
-    EXPECT_EQ(option(IPPROTO_TCP, TCP_KEEPIDLE), 10);
-    EXPECT_EQ(option(IPPROTO_TCP, TCP_KEEPINTVL), 5);
-    EXPECT_EQ(option(IPPROTO_TCP, TCP_KEEPCNT), 3);
-    EXPECT_EQ(option(IPPROTO_TCP, TCP_USER_TIMEOUT), 25000);
-#endif
+    EXPECT_EQ(option(IPPROTO_TCP, unacknowledged), unacknowledgedLimit);
 }
