@@ -7,13 +7,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QThread>
-#include <libpq-fe.h>
-#ifdef _WIN32
-#include <winsock2.h>
-#define SHUT_RDWR SD_BOTH
-#else
-#include <sys/socket.h>
-#endif
 #include <thread>
 #include <vector>
 #ifdef __linux__
@@ -104,19 +97,17 @@ JobState::Status JobState::status() const
 
 void JobState::setRunning() { status_ = Status::Running; }
 
-void JobState::attach(pg_conn *conn)
+void JobState::attach(std::shared_ptr<JobLink> link)
 {
     const std::lock_guard lock(mutex_);
-    cancelHandle_.reset(PQgetCancel(conn), &PQfreeCancel);
-    socket_ = PQsocket(conn);
+    link_ = std::move(link);
     status_ = Status::Running;
 }
 
 void JobState::detach()
 {
     const std::lock_guard lock(mutex_);
-    cancelHandle_.reset();
-    socket_ = -1;
+    link_.reset();
 }
 
 void JobState::beginCommit()
@@ -146,61 +137,31 @@ void JobState::removeTemporaries()
 
 void JobState::cancel(bool evenCommitting)
 {
-    std::shared_ptr<pg_cancel> handle;
+    std::shared_ptr<JobLink> link;
     {
         const std::lock_guard lock(mutex_);
         if ((!cancellable_ && !evenCommitting) || cancelled_)
             return;
         cancelled_ = true;
-        handle = cancelHandle_;
+        link = link_;
     }
-    if (!handle)
+    if (!link)
         return; // still connecting (the worker stops there), or no statement runs
-    // PQcancel connects to the server and waits for its answer; a dead link
-    // holds it until the keepalive settings, which it shares, give up.
-    JobRegistry::instance().spawn(Job::cancelThreadName, nullptr, [handle] {
-        char message[256];
-        PQcancel(handle.get(), message, int(sizeof message)); // a failure leaves the statement to end by itself
-    });
+    JobRegistry::instance().spawn(Job::cancelThreadName, nullptr, [link] { link->requestCancel(); });
 }
 
 void JobState::cutOff()
 {
-    // The socket is only shut, never closed, and only while the worker has it
-    // attached: the worker's libpq call then fails at once, and it closes it.
+    // Only while the worker has its link attached: it is the worker's to close.
     const std::lock_guard lock(mutex_);
-    if (socket_ >= 0)
-        ::shutdown(socket_, SHUT_RDWR);
+    if (link_)
+        link_->cutOff();
 }
 
 Job::Job(QString what, Work work, Unit unit)
     : what_(std::move(what)), unit_(unit), state_(std::make_shared<JobState>()), work_(std::move(work))
 {
     state_->owner_ = this;
-}
-
-std::unique_ptr<Job> Job::statement(const Connection &connection, QString what,
-                                    std::function<void(pg_conn *, JobState &)> work)
-{
-    return std::make_unique<Job>(std::move(what), [connection, work = std::move(work)](JobState &state) {
-        Lease conn = connection.lease(&state.cancelled_);
-        {
-            state.attach(conn.get());
-            struct Detach {
-                JobState &state;
-                ~Detach() { state.detach(); } // before the connection closes its socket
-            } detach{state};
-            if (state.write_)
-                state.beginCommit(); // nothing sent yet: a cancel until here stops it
-            else if (state.isCancelled())
-                throw Cancelled();
-            work(conn.get(), state);
-        }
-        // Detached by now, so no cancel request can still reach its server:
-        // a link that a cancel may have touched is never kept.
-        if (!state.isCancelled())
-            conn.giveBack();
-    });
 }
 
 Job::~Job()

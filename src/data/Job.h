@@ -1,7 +1,5 @@
 #pragma once
 
-#include "data/Connection.h"
-
 #include <QObject>
 #include <atomic>
 #include <chrono>
@@ -12,11 +10,21 @@
 #include <mutex>
 #include <vector>
 
-struct pg_cancel;
-
 namespace wms {
 
 class Job;
+
+// The link a job's work talks to a server over while it runs (a statement's
+// connection): a cancel asks the far end to stop the work, and a quit that
+// cannot wait cuts the link off.
+class JobLink {
+public:
+    virtual ~JobLink() = default;
+    // On a thread of the registry's own: it may wait long for the far end.
+    virtual void requestCancel() = 0;
+    // Never blocks: the work's next call on the link fails at once.
+    virtual void cutOff() = 0;
+};
 
 // What a job's work sees of it, shared with its worker thread. Everything the
 // work uses must be its own: a job left behind may outlive whoever started it.
@@ -29,6 +37,10 @@ public:
     Status status() const;
     void addProgress(qint64 amount) { progress_.fetch_add(amount, std::memory_order_relaxed); }
     bool isCancelled() const { return cancelled_.load(); }
+    // What a step that may block (connecting) watches to stop early.
+    const std::atomic<bool> *cancelFlag() const { return &cancelled_; }
+    // A write hears a cancel only until it begins to commit.
+    bool isWrite() const { return write_.load(); }
     void setRunning();
     // The work's point of no return (a file put in place, a write sent): from
     // here on a cancel is refused, and whoever waits for the job sees it to
@@ -38,9 +50,9 @@ public:
     // and removes as it ends: should the program quit with the work still
     // running, the quit removes it.
     void removeAtQuit(const QString &path);
-    // The statement's connection while it runs: a cancel asks its server to
-    // stop the statement, and a job that does not end is cut off.
-    void attach(pg_conn *conn);
+    // The work's link while it runs: a cancel asks its server to stop the
+    // work, and a job that does not end is cut off.
+    void attach(std::shared_ptr<JobLink> link);
     void detach();
 
 private:
@@ -59,9 +71,8 @@ private:
     std::mutex mutex_; // guards what follows, and the change of cancelled_ and cancellable_
     std::condition_variable ended_;
     std::exception_ptr error_;
-    std::shared_ptr<pg_cancel> cancelHandle_; // while a statement may run
-    int socket_ = -1;                         // and its link
-    Job *owner_ = nullptr;                    // gone once the job is left behind
+    std::shared_ptr<JobLink> link_; // while the work may talk to a server
+    Job *owner_ = nullptr;          // gone once the job is left behind
     std::vector<QString> temporaries_;
 };
 
@@ -79,13 +90,6 @@ public:
     enum class Unit { RowsRead, RowsWritten, Bytes };
 
     Job(QString what, Work work, Unit unit = Unit::RowsRead);
-    // A statement over a connection of its own while it runs, a kept one or
-    // a new one (Connection::lease): connecting stops at a cancel; once
-    // connected, the work runs, and a cancel reaches the server. The link is
-    // kept for the next statement only when the work ended without an error
-    // and without a cancel.
-    static std::unique_ptr<Job> statement(const Connection &connection, QString what,
-                                          std::function<void(pg_conn *conn, JobState &state)> work);
     ~Job() override; // never blocks: a job still running is cancelled and left to end by itself
 
     const QString &what() const { return what_; }
@@ -98,7 +102,7 @@ public:
     // cancellable hears a cancel only while it connects, before anything is
     // sent, and cancel() leaves it alone from then on.
     void setCancellable(bool on) { state_->write_ = !on; }
-    bool isWrite() const { return state_->write_.load(); }
+    bool isWrite() const { return state_->isWrite(); }
     // Whether a cancel is heard now: not once the work has begun to commit.
     bool isCancellable() const { return state_->cancellable_.load(); }
 

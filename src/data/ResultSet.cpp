@@ -3,6 +3,7 @@
 #include "data/DateCodec.h"
 #include "data/Error.h"
 #include "data/PgTypes.h"
+#include "data/StatementJob.h"
 
 #include <charconv>
 #include <memory>
@@ -221,7 +222,7 @@ ResultSet::QuietRead ResultSet::newRead() const
     // The work owns all it uses: a worker left behind after a cancel may outlive the read.
     QuietRead read;
     read.rows_ = std::make_shared<Table>();
-    read.read_ = Job::statement(
+    read.read_ = statementJob(
         *connection_, objectName(),
         [table = read.rows_, sql = translated_.sql.toUtf8(), values = std::move(values),
          declared = declared_](pg_conn *conn, JobState &state) {
@@ -488,7 +489,7 @@ void ResultSet::runWrite(const QString &what, WriteWork write) const
 
 void runWriteJob(const Connection &connection, const QString &what, WriteWork write)
 {
-    const std::unique_ptr<Job> job = Job::statement(connection, what, [write = std::move(write)](pg_conn *conn, JobState &) {
+    const std::unique_ptr<Job> job = statementJob(connection, what, [write = std::move(write)](pg_conn *conn, JobState &) {
         bool committing = false;
         try {
             write(conn, committing);

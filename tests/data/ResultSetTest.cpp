@@ -1,4 +1,5 @@
 #include "data/Job.h"
+#include "data/StatementJob.h"
 #include "data/Error.h"
 #include "data/ResultSet.h"
 #include "support/TestDb.h"
@@ -415,7 +416,7 @@ TEST_F(ResultSetTest, AReadOffTheUiThreadBlocksUntilItsRowsAreIn)
 TEST_F(ResultSetTest, AJobTellsItsStatusAndProgress)
 {
     const auto sleeping = [&](const char *sql) {
-        return Job::statement(Connection(db.settings()), QStringLiteral("test"), [sql](pg_conn *conn, JobState &state) {
+        return statementJob(Connection(db.settings()), QStringLiteral("test"), [sql](pg_conn *conn, JobState &state) {
             Connection::exec(conn, sql, {});
             state.addProgress(5);
         });
