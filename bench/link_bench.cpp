@@ -9,8 +9,8 @@
 // Needs scripts/bench (WMSXQ_TEST_PORT, WMSXQ_TEST_PASSFILE, WMSXQ_BENCH_DB).
 #include "BenchServer.h"
 #include "config/Settings.h"
-#include "data/Error.h"
-#include "data/SqlParams.h"
+#include "data/pg/SqlParams.h"
+#include "data/table/Error.h"
 #include "documents/u_wDocumenteWMS.h"
 #include "login/Login.h"
 #include "login/u_dmCon.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/FieldDef.h"
+#include "data/table/FieldDef.h"
 
 #include <QDate>
 #include <QStringList>

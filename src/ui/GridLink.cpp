@@ -1,6 +1,6 @@
 #include "ui/GridLink.h"
 
-#include "data/ResultSet.h"
+#include "data/pg/ResultSet.h"
 #include "ui/Handlers.h"
 #include "ui/MarkedRows.h"
 

@@ -1,8 +1,8 @@
-#include "data/ConnectionPool.h"
-#include "data/Error.h"
-#include "data/Job.h"
-#include "data/StatementJob.h"
-#include "data/ResultSet.h"
+#include "data/pg/ConnectionPool.h"
+#include "data/table/Error.h"
+#include "data/dataset/Job.h"
+#include "data/pg/StatementJob.h"
+#include "data/pg/ResultSet.h"
 #include "support/TestDb.h"
 
 #include <QTest>

@@ -1,7 +1,7 @@
-#include "data/Job.h"
-#include "data/StatementJob.h"
-#include "data/Error.h"
-#include "data/ResultSet.h"
+#include "data/dataset/Job.h"
+#include "data/pg/StatementJob.h"
+#include "data/table/Error.h"
+#include "data/pg/ResultSet.h"
 #include "support/TestDb.h"
 
 #include <QScopeGuard>

@@ -1,8 +1,8 @@
 // Reads that take a while, against the real server: a lock on the documents
 // holds the browser's read on the server for as long as the test wants.
 #include "app/u_wMenuWMS.h"
-#include "data/Job.h"
-#include "data/Error.h"
+#include "data/dataset/Job.h"
+#include "data/table/Error.h"
 #include "documents/BrowserUnderLock.h"
 #include "documents/u_wDocumenteWMS.h"
 #include "login/u_dmCon.h"

@@ -1,12 +1,12 @@
 #include "data/export/Export.h"
 
-#include "data/DateCodec.h"
-#include "data/Error.h"
-#include "data/Utf8.h"
-#include "data/WholeFile.h"
+#include "data/dataset/WholeFile.h"
 #include "data/export/PlainValues.h"
 #include "data/export/RowProgress.h"
 #include "data/export/XlsxParts.h"
+#include "data/table/DateCodec.h"
+#include "data/table/Error.h"
+#include "data/table/Utf8.h"
 
 #include <QDir>
 #include <QFile>

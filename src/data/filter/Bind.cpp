@@ -1,10 +1,10 @@
 #include "data/filter/Bind.h"
 
-#include "data/DateCodec.h"
-#include "data/Error.h"
-#include "data/TextForms.h"
 #include "data/filter/LikePattern.h"
 #include "data/filter/TextValue.h"
+#include "data/table/DateCodec.h"
+#include "data/table/Error.h"
+#include "data/table/TextForms.h"
 
 namespace wms::filter {
 

@@ -1,6 +1,6 @@
 #include "data/filter/Tokenizer.h"
 
-#include "data/Error.h"
+#include "data/table/Error.h"
 
 namespace wms::filter {
 
