@@ -9,8 +9,82 @@
 namespace wms {
 
 namespace {
+
 bool identStart(QChar c) { return c.isLetter() || c == QLatin1Char('_'); }
 bool identPart(QChar c) { return c.isLetterOrNumber() || c == QLatin1Char('_'); }
+
+// Where a string literal or quoted identifier that opens at i ends (past its
+// closing quote). A doubled quote stays inside; E'' strings may escape with a backslash.
+qsizetype quotedEnd(const QString &sql, qsizetype i)
+{
+    const qsizetype n = sql.size();
+    const QChar quote = sql[i];
+    const bool backslash = quote == QLatin1Char('\'') && i > 0
+                           && (sql[i - 1] == QLatin1Char('E') || sql[i - 1] == QLatin1Char('e'));
+    qsizetype j = i + 1;
+    while (j < n) {
+        if (backslash && sql[j] == QLatin1Char('\\')) {
+            j += 2;
+            continue;
+        }
+        if (sql[j] == quote) {
+            if (j + 1 < n && sql[j + 1] == quote) {
+                j += 2;
+                continue;
+            }
+            break;
+        }
+        ++j;
+    }
+    return std::min(n, j + 1);
+}
+
+// Where a block comment that opens at i ends; they nest.
+qsizetype blockCommentEnd(const QString &sql, qsizetype i)
+{
+    const qsizetype n = sql.size();
+    int depth = 0;
+    qsizetype j = i;
+    while (j < n) {
+        if (sql[j] == QLatin1Char('/') && j + 1 < n && sql[j + 1] == QLatin1Char('*')) {
+            ++depth;
+            j += 2;
+        } else if (sql[j] == QLatin1Char('*') && j + 1 < n && sql[j + 1] == QLatin1Char('/')) {
+            j += 2;
+            if (--depth == 0)
+                break;
+        } else {
+            ++j;
+        }
+    }
+    return j;
+}
+
+// Where a $tag$ ... $tag$ body that opens at i ends; just past the $ when it
+// opens none (a positional $1 has a digit and no closing $).
+qsizetype dollarQuotedEnd(const QString &sql, qsizetype i)
+{
+    const qsizetype n = sql.size();
+    qsizetype j = i + 1;
+    while (j < n && identPart(sql[j]) && !sql[j].isDigit())
+        ++j;
+    if (j >= n || sql[j] != QLatin1Char('$'))
+        return i + 1;
+    const QString tag = sql.mid(i, j - i + 1);
+    const qsizetype close = sql.indexOf(tag, j + 1);
+    return close < 0 ? n : close + tag.size();
+}
+
+// The number of a parameter: the one its name already has, or the next.
+qsizetype numberOf(QStringList &names, const QString &name)
+{
+    for (qsizetype k = 0; k < names.size(); ++k)
+        if (names[k].compare(name, Qt::CaseInsensitive) == 0)
+            return k + 1;
+    names << name;
+    return names.size();
+}
+
 } // namespace
 
 TranslatedSql translateNamedParameters(const QString &sql)
@@ -26,72 +100,21 @@ TranslatedSql translateNamedParameters(const QString &sql)
         const QChar c = sql[i];
         const QChar next = i + 1 < n ? sql[i + 1] : QChar();
         if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
-            // A doubled quote stays inside; E'' strings may escape with a backslash.
-            const bool backslash = c == QLatin1Char('\'') && i > 0
-                                   && (sql[i - 1] == QLatin1Char('E') || sql[i - 1] == QLatin1Char('e'));
-            qsizetype j = i + 1;
-            while (j < n) {
-                if (backslash && sql[j] == QLatin1Char('\\')) {
-                    j += 2;
-                    continue;
-                }
-                if (sql[j] == c) {
-                    if (j + 1 < n && sql[j + 1] == c) {
-                        j += 2;
-                        continue;
-                    }
-                    break;
-                }
-                ++j;
-            }
-            copyUntil(std::min(n, j + 1));
+            copyUntil(quotedEnd(sql, i));
         } else if (c == QLatin1Char('-') && next == QLatin1Char('-')) {
             const qsizetype eol = sql.indexOf(QLatin1Char('\n'), i);
             copyUntil(eol < 0 ? n : eol);
         } else if (c == QLatin1Char('/') && next == QLatin1Char('*')) {
-            int depth = 0;
-            qsizetype j = i;
-            while (j < n) {
-                if (sql[j] == QLatin1Char('/') && j + 1 < n && sql[j + 1] == QLatin1Char('*')) {
-                    ++depth;
-                    j += 2;
-                } else if (sql[j] == QLatin1Char('*') && j + 1 < n && sql[j + 1] == QLatin1Char('/')) {
-                    j += 2;
-                    if (--depth == 0)
-                        break;
-                } else {
-                    ++j;
-                }
-            }
-            copyUntil(j);
+            copyUntil(blockCommentEnd(sql, i));
         } else if (c == QLatin1Char('$') && (i == 0 || !identPart(sql[i - 1]))) {
-            // $tag$ ... $tag$ (a positional $1 has a digit and no closing $)
-            qsizetype j = i + 1;
-            while (j < n && identPart(sql[j]) && !sql[j].isDigit())
-                ++j;
-            if (j < n && sql[j] == QLatin1Char('$')) {
-                const QString tag = sql.mid(i, j - i + 1);
-                const qsizetype close = sql.indexOf(tag, j + 1);
-                copyUntil(close < 0 ? n : close + tag.size());
-            } else {
-                copyUntil(i + 1);
-            }
+            copyUntil(dollarQuotedEnd(sql, i));
         } else if (c == QLatin1Char(':') && next == QLatin1Char(':')) {
             copyUntil(i + 2);
         } else if (c == QLatin1Char(':') && identStart(next)) {
             qsizetype j = i + 1;
             while (j < n && identPart(sql[j]))
                 ++j;
-            const QString name = sql.mid(i + 1, j - i - 1);
-            qsizetype index = -1;
-            for (qsizetype k = 0; k < out.names.size(); ++k)
-                if (out.names[k].compare(name, Qt::CaseInsensitive) == 0)
-                    index = k;
-            if (index < 0) {
-                out.names << name;
-                index = out.names.size() - 1;
-            }
-            out.sql += QLatin1Char('$') + QString::number(index + 1);
+            out.sql += QLatin1Char('$') + QString::number(numberOf(out.names, sql.mid(i + 1, j - i - 1)));
             i = j;
         } else {
             out.sql += c;
