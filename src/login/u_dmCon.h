@@ -30,7 +30,6 @@ public:
 
 private:
     friend class Login;
-    friend struct TestLogin; // the window tests' stand-in for a login (tests/support)
 
     void DataModuleCreate(const wms::Settings &settings);
 
