@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/Connection.h"
+#include "data/pg/Connection.h"
 
 // The server that scripts/bench starts (WMSXQ_TEST_PORT, WMSXQ_TEST_PASSFILE);
 // by default the large company it loaded (WMSXQ_BENCH_DB).

@@ -4,8 +4,8 @@
 // silent as a dropped network does (tests/support/freezing_proxy.py).
 // Needs scripts/bench (WMSXQ_TEST_PORT, WMSXQ_TEST_PASSFILE, WMSXQ_BENCH_DB).
 #include "BenchServer.h"
-#include "data/Error.h"
-#include "data/ResultSet.h"
+#include "data/pg/ResultSet.h"
+#include "data/table/Error.h"
 #include "ui/JobWait.h"
 
 #include <QApplication>

@@ -5,7 +5,7 @@
 // and the xlsx time beside the CSV time. The rows are made in memory: no
 // server is needed.
 #include "EventLoopGap.h"
-#include "data/DataSet.h"
+#include "data/dataset/DataSet.h"
 #include "data/export/Export.h"
 #include "tools/u_wExportDataSet.h"
 #include "ui/JobWait.h"

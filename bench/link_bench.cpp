@@ -9,8 +9,8 @@
 // Needs scripts/bench (WMSXQ_TEST_PORT, WMSXQ_TEST_PASSFILE, WMSXQ_BENCH_DB).
 #include "BenchServer.h"
 #include "config/Settings.h"
-#include "data/Error.h"
-#include "data/SqlParams.h"
+#include "data/pg/SqlParams.h"
+#include "data/table/Error.h"
 #include "documents/u_wDocumenteWMS.h"
 #include "login/Login.h"
 #include "login/u_dmCon.h"
@@ -153,6 +153,70 @@ Figures programFigures(SlowLink &link, int idleSeconds, Services &services)
     return f;
 }
 
+// The same statements by libpq, on links already open or on a new link each,
+// as the program did before: those of a login, a search and a scan viewer's Refresh.
+// A link each to the registry and the company, open already.
+struct OpenLinks {
+    PgConnHandle registry, company;
+};
+
+Figures libpqFigures(SlowLink &link, const OpenLinks *open, TdmCon &dm, const Login &login,
+                     const TwDocumenteWMS &browser, const TwVeziScanari &viewer)
+{
+    const bool openLinks = open != nullptr;
+    pg_conn *const registryLink = openLinks ? open->registry.get() : nullptr;
+    pg_conn *const companyLink = openLinks ? open->company.get() : nullptr;
+    const auto exec = [&](const Connection &c, pg_conn *open, const ResultSet &rs) {
+        if (openLinks)
+            return execLikeLibpq(open, rs);
+        const PgConnHandle fresh = c.connect();
+        execLikeLibpq(fresh.get(), rs);
+    };
+    Figures f;
+    f.login = measure(link, 5, [] {}, [&] {
+        exec(dm.conTezMob, registryLink, login.dsTezMobil);
+        for (const ResultSet *rs : {&dm.dsEmitent, &dm.dsAplicatieMob, &dm.dsAplicatieMobEmitent, &dm.dsEu})
+            exec(dm.conTez, companyLink, *rs);
+        const PgConnHandle fresh = openLinks ? nullptr : dm.conTez.connect();
+        Connection::exec(openLinks ? companyLink : fresh.get(),
+                         "insert into super_login_log_apl (utiliz, aplic, actiune) values ('bench', 'bench', 'in')", {});
+    });
+    f.search = measure(link, 5, [] {}, [&] {
+        exec(dm.conTez, companyLink, browser.dsDoc);
+        exec(dm.conTez, companyLink, browser.dsDocPoz);
+    });
+    f.lines = measure(link, 11, [] {}, [&] { exec(dm.conTez, companyLink, browser.dsDocPoz); });
+    f.refresh = measure(link, 5, [] {}, [&] {
+        exec(dm.conTez, companyLink, viewer.dsScanareStocDoc);
+        exec(dm.conTez, companyLink, viewer.dsServiceLines);
+    });
+    return f;
+}
+
+struct Columns {
+    Figures kept, perStatement, libpqOpen, libpqNew;
+};
+
+void print(const Columns &c, double searchServer, double linesServer)
+{
+    const int rtt = 2 * oneWayMs;
+    std::printf("long link: %d ms each way (%d ms round trip), through tests/support/slow_link.py; medians; "
+                "rt: round trips counted by the forwarder (a connection's handshake, and each answer to what "
+                "the client sent)\n",
+                oneWayMs, rtt);
+    std::printf("  %-42s %-16s %-16s %-16s %-16s\n", "", "links kept", "link/statement", "libpq, open", "libpq, new each");
+    const auto row = [&](const char *what, Figure Figures::*which, const QString &note) {
+        std::printf("  %-42s %-16s %-16s %-16s %-16s %s\n", what, qPrintable(shown(c.kept.*which)),
+                    qPrintable(shown(c.perStatement.*which)), qPrintable(shown(c.libpqOpen.*which)),
+                    qPrintable(shown(c.libpqNew.*which)), qPrintable(note));
+    };
+    row("login (registry + company, cold)", &Figures::login, QStringLiteral("(aim <= 12 rt)"));
+    row("Cauta (list and lines)", &Figures::search, QStringLiteral("(server %1 ms)").arg(searchServer, 0, 'f', 1));
+    row("lines of a document moved to", &Figures::lines,
+        QStringLiteral("(server %1 ms; aim <= 2 rt + server = %2 ms)").arg(linesServer, 0, 'f', 1).arg(2 * rtt + linesServer, 0, 'f', 0));
+    row("scan viewer Refresh (articles, services)", &Figures::refresh, QString());
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -166,18 +230,19 @@ int main(int argc, char **argv)
         SlowLink link(benchServer().port, benchServer().passfile, oneWayMs);
         registerCompany(link);
         Services services;
-        const Figures kept = programFigures(link, 30, services);
-        const Figures perStatement = programFigures(link, 0, services);
+        Columns columns;
+        columns.kept = programFigures(link, 30, services);
+        columns.perStatement = programFigures(link, 0, services);
 
-        // The same statements by libpq, on links already open and on a new
-        // link each, as the program did before; and the server's own time.
+        // The statements, with every parameter set as a login, a search and
+        // a scan viewer set them.
         Settings settings = Settings::load(QStringLiteral("/nonexistent/wWmsXQ.ini"));
         settings.conTezMob = link.through(benchServer(QStringLiteral("tez_mob")));
         settings.conTez.passfile = link.passfile();
         settings.scans.follow = false;
         TdmCon dm(settings, QStringLiteral("wWmsXQ"));
         Login login(dm, QStringLiteral("wWmsXQ"));
-        login.logIn(company, user, password); // every login statement's parameters set
+        login.logIn(company, user, password);
         TwDocumenteWMS browser(dm, services);
         browser.form().DateEdit1->setDate(QDate::currentDate().addDays(-3));
         browser.form().Button1->click();
@@ -186,56 +251,14 @@ int main(int argc, char **argv)
                         browser.dsDoc.value(QStringLiteral("tip_doc")).toString(),
                         browser.dsDoc.value(QStringLiteral("nr_doc")).toString()});
         viewer.hide();
-        const PgConnHandle registryLink = dm.conTezMob.connect(), companyLink = dm.conTez.connect();
-        const auto libpqFigures = [&](bool openLinks) {
-            const auto exec = [&](const Connection &c, pg_conn *open, const ResultSet &rs) {
-                if (openLinks)
-                    return execLikeLibpq(open, rs);
-                const PgConnHandle fresh = c.connect();
-                execLikeLibpq(fresh.get(), rs);
-            };
-            Figures f;
-            f.login = measure(link, 5, [] {}, [&] {
-                exec(dm.conTezMob, registryLink.get(), login.dsTezMobil);
-                for (const ResultSet *rs : {&dm.dsEmitent, &dm.dsAplicatieMob, &dm.dsAplicatieMobEmitent, &dm.dsEu})
-                    exec(dm.conTez, companyLink.get(), *rs);
-                const PgConnHandle fresh = openLinks ? nullptr : dm.conTez.connect();
-                Connection::exec(openLinks ? companyLink.get() : fresh.get(),
-                                 "insert into super_login_log_apl (utiliz, aplic, actiune) values ('bench', 'bench', 'in')", {});
-            });
-            f.search = measure(link, 5, [] {}, [&] {
-                exec(dm.conTez, companyLink.get(), browser.dsDoc);
-                exec(dm.conTez, companyLink.get(), browser.dsDocPoz);
-            });
-            f.lines = measure(link, 11, [] {}, [&] { exec(dm.conTez, companyLink.get(), browser.dsDocPoz); });
-            f.refresh = measure(link, 5, [] {}, [&] {
-                exec(dm.conTez, companyLink.get(), viewer.dsScanareStocDoc);
-                exec(dm.conTez, companyLink.get(), viewer.dsServiceLines);
-            });
-            return f;
-        };
-        const Figures libpqOpen = libpqFigures(true), libpqNew = libpqFigures(false);
+        const OpenLinks open{dm.conTezMob.connect(), dm.conTez.connect()};
+        columns.libpqOpen = libpqFigures(link, &open, dm, login, browser, viewer);
+        columns.libpqNew = libpqFigures(link, nullptr, dm, login, browser, viewer);
+        // And the server's own time.
         const PgConnHandle direct = Connection(benchServer()).connect();
         const double linesServer = serverMs(direct.get(), browser.dsDocPoz);
         const double searchServer = serverMs(direct.get(), browser.dsDoc) + linesServer;
-
-        const int rtt = 2 * oneWayMs;
-        std::printf("long link: %d ms each way (%d ms round trip), through tests/support/slow_link.py; medians; "
-                    "rt: round trips counted by the forwarder (a connection's handshake, and each answer to what "
-                    "the client sent)\n",
-                    oneWayMs, rtt);
-        std::printf("  %-42s %-16s %-16s %-16s %-16s\n", "", "links kept", "link/statement", "libpq, open", "libpq, new each");
-        const auto row = [&](const char *what, Figure Figures::*which, const QString &note) {
-            std::printf("  %-42s %-16s %-16s %-16s %-16s %s\n", what, qPrintable(shown(kept.*which)),
-                        qPrintable(shown(perStatement.*which)), qPrintable(shown(libpqOpen.*which)),
-                        qPrintable(shown(libpqNew.*which)), qPrintable(note));
-        };
-        row("login (registry + company, cold)", &Figures::login, QStringLiteral("(aim <= 12 rt)"));
-        row("Cauta (list and lines)", &Figures::search,
-            QStringLiteral("(server %1 ms)").arg(searchServer, 0, 'f', 1));
-        row("lines of a document moved to", &Figures::lines,
-            QStringLiteral("(server %1 ms; aim <= 2 rt + server = %2 ms)").arg(linesServer, 0, 'f', 1).arg(2 * rtt + linesServer, 0, 'f', 0));
-        row("scan viewer Refresh (articles, services)", &Figures::refresh, QString());
+        print(columns, searchServer, linesServer);
     } catch (const Error &e) {
         std::fprintf(stderr, "link_bench: %s\n", e.what());
         return 1;

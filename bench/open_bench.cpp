@@ -6,8 +6,8 @@
 //   open_bench [rows] [rounds]     prepares the rows, runs the sides, prints the figures
 //   open_bench --side NAME         one side once: prints "seconds peak-growth-bytes bytes-per-row"
 #include "BenchServer.h"
-#include "data/Error.h"
-#include "data/ResultSet.h"
+#include "data/pg/ResultSet.h"
+#include "data/table/Error.h"
 
 #include <QCoreApplication>
 #include <QFile>

@@ -2,7 +2,7 @@
 // (Ctrl+A) when one more scan comes: the UI thread's time to take the rows,
 // keep the selection and the scroll position across them, and paint the grid.
 // Needs no server: the rows are made in memory.
-#include "data/ResultSet.h"
+#include "data/pg/ResultSet.h"
 #include "ui/GridLink.h"
 
 #include <QApplication>

@@ -8,7 +8,7 @@
 #include "BenchServer.h"
 #include "EventLoopGap.h"
 #include "config/Settings.h"
-#include "data/Error.h"
+#include "data/table/Error.h"
 #include "login/u_dmCon.h"
 #include "scans/u_wWmsXqAnalizaLivrari.h"
 #include "ui/JobWait.h"

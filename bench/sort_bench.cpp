@@ -4,7 +4,7 @@
 // numbers) and a date column. The article names end in a hexadecimal digest,
 // so a number every two or three characters: the most numbers a text column
 // is likely to hold. Needs no server.
-#include "data/RowOrder.h"
+#include "data/table/RowOrder.h"
 
 #include <QCryptographicHash>
 #include <QElapsedTimer>

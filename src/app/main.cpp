@@ -1,7 +1,7 @@
 #include "app/Program.h"
 #include "app/u_wMenuWMS.h"
 #include "config/Settings.h"
-#include "data/Error.h"
+#include "data/table/Error.h"
 #include "ui/Handlers.h"
 #include "ui/Services.h"
 #include "ui/WmsApplication.h"

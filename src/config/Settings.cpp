@@ -1,6 +1,6 @@
 #include "config/Settings.h"
 
-#include "data/Error.h"
+#include "data/table/Error.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,7 +1,7 @@
 #include "documents/BarcodeDrawing.h"
 
-#include "data/Error.h"
-#include "data/HtmlText.h"
+#include "data/table/Error.h"
+#include "documents/HtmlText.h"
 
 #include <algorithm>
 #include <memory>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/FieldDef.h"
+#include "data/table/FieldDef.h"
 #include "rules/DocumentKey.h"
 
 // The document browser's and the picking list's queries, with the fields

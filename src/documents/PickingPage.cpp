@@ -1,11 +1,11 @@
 #include "documents/PickingPage.h"
 
 #include "config/Settings.h"
-#include "data/DataSet.h"
-#include "data/Error.h"
-#include "data/HtmlText.h"
-#include "data/TextForms.h"
+#include "data/dataset/DataSet.h"
+#include "data/table/Error.h"
+#include "data/table/TextForms.h"
 #include "documents/BarcodeDrawing.h"
+#include "documents/HtmlText.h"
 #include "rules/ShelfOrder.h"
 
 #include <numeric>

@@ -1,6 +1,6 @@
 #include "documents/u_mProcList.h"
 
-#include "data/WholeFile.h"
+#include "data/dataset/WholeFile.h"
 #include "documents/DocumentQueries.h"
 #include "documents/PickingPage.h"
 #include "login/u_dmCon.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "config/Settings.h"
-#include "data/ResultSet.h"
+#include "data/pg/ResultSet.h"
 
 #include <QDate>
 #include <QWidget>

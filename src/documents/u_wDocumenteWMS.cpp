@@ -1,6 +1,6 @@
 #include "documents/u_wDocumenteWMS.h"
 
-#include "data/Error.h"
+#include "data/table/Error.h"
 #include "documents/DocumentQueries.h"
 #include "documents/u_mProcList.h"
 #include "login/u_dmCon.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/ResultSet.h"
+#include "data/pg/ResultSet.h"
 #include "ui/GridLink.h"
 
 #include <QWidget>

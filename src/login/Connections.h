@@ -1,7 +1,7 @@
 #pragma once
 
-#include "data/Connection.h"
-#include "data/ConnectionPool.h"
+#include "data/pg/Connection.h"
+#include "data/pg/ConnectionPool.h"
 
 #include <memory>
 

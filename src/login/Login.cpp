@@ -1,7 +1,7 @@
 #include "login/Login.h"
 
-#include "data/Error.h"
-#include "data/SqlParams.h"
+#include "data/pg/SqlParams.h"
+#include "data/table/Error.h"
 #include "login/u_dmCon.h"
 
 using namespace wms;

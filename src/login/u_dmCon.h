@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/ResultSet.h"
+#include "data/pg/ResultSet.h"
 #include "login/Connections.h"
 #include "login/LoginSession.h"
 
@@ -30,7 +30,6 @@ public:
 
 private:
     friend class Login;
-    friend struct TestLogin; // the window tests' stand-in for a login (tests/support)
 
     void DataModuleCreate(const wms::Settings &settings);
 

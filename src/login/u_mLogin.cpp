@@ -1,7 +1,7 @@
 #include "login/u_mLogin.h"
 
-#include "data/Error.h"
-#include "data/WholeFile.h"
+#include "data/dataset/WholeFile.h"
+#include "data/table/Error.h"
 #include "ui/FitToTexts.h"
 #include "ui/Handlers.h"
 #include "ui/Services.h"

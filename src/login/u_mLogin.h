@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/MemTable.h"
+#include "data/dataset/MemTable.h"
 #include "login/Login.h"
 #include "ui/FieldLink.h"
 

@@ -1,13 +1,12 @@
 #pragma once
 
-#include "data/FieldDef.h"
+#include "data/table/FieldDef.h"
 
 #include <QDate>
 #include <QStringList>
+#include <QVariant>
 
 namespace wms {
-
-class ResultSet;
 
 // What identifies a warehouse document, in every table and query.
 struct DocumentKey {
@@ -38,8 +37,14 @@ struct KeyParamNames {
     QString nr_doc;
 };
 
-// Puts the key into a statement's parameters; a day not given goes as null.
-void setKeyParams(ResultSet &statement, const DocumentKey &key, const KeyParamNames &names);
+// Puts the key into a statement's parameters (a result set's); a day not
+// given goes as null. A template, so that the rules need no database layer.
+template <typename Statement> void setKeyParams(Statement &statement, const DocumentKey &key, const KeyParamNames &names)
+{
+    statement.setParam(names.data_doc, key.data_doc.isValid() ? QVariant(key.data_doc) : QVariant());
+    statement.setParam(names.tip_doc, key.tip_doc);
+    statement.setParam(names.nr_doc, key.nr_doc);
+}
 
 // Field lists put together: the key's and the rest.
 inline FieldDefs operator+(FieldDefs first, const FieldDefs &then)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/FieldDef.h"
+#include "data/table/FieldDef.h"
 #include "rules/DocumentKey.h"
 
 // The scan viewer's and the delivery analysis' queries, with the fields

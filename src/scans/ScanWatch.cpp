@@ -1,6 +1,6 @@
 #include "scans/ScanWatch.h"
 
-#include "data/Error.h"
+#include "data/table/Error.h"
 #include "scans/ScanQueries.h"
 
 #include <QTime>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "data/Error.h"
-#include "data/ResultSet.h"
+#include "data/pg/ResultSet.h"
+#include "data/table/Error.h"
 #include "rules/DocumentKey.h"
 
 #include <QTimer>

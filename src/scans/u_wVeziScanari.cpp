@@ -1,7 +1,7 @@
 #include "scans/u_wVeziScanari.h"
 
-#include "data/Error.h"
-#include "data/TextForms.h"
+#include "data/table/Error.h"
+#include "data/table/TextForms.h"
 #include "login/u_dmCon.h"
 #include "sound/u_mProc.h"
 #include "rules/DocumentTypes.h"

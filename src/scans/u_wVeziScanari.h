@@ -1,7 +1,7 @@
 #pragma once
 
 #include "config/Settings.h"
-#include "data/ResultSet.h"
+#include "data/pg/ResultSet.h"
 #include "rules/ScanCoverage.h"
 #include "scans/ScanWatch.h"
 #include "ui/GridLink.h"

@@ -1,6 +1,6 @@
 #include "scans/u_wWmsXqAnalizaLivrari.h"
 
-#include "data/Error.h"
+#include "data/table/Error.h"
 #include "login/u_dmCon.h"
 #include "scans/ScanQueries.h"
 #include "tools/u_mFilterDs.h"

@@ -1,6 +1,6 @@
 #include "sound/u_mProc.h"
 
-#include "data/Error.h"
+#include "data/table/Error.h"
 #include "ui/Services.h"
 #include "ui_u_mProc.h"
 

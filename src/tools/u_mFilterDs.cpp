@@ -1,7 +1,7 @@
 #include "tools/u_mFilterDs.h"
 
-#include "data/TextForms.h"
 #include "data/filter/Quoting.h"
+#include "data/table/TextForms.h"
 #include "ui/FitToTexts.h"
 #include "ui/GridLink.h"
 #include "ui/Handlers.h"

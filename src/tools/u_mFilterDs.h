@@ -1,7 +1,7 @@
 #pragma once
 
-#include "data/DataSet.h"
-#include "data/MemTable.h"
+#include "data/dataset/DataSet.h"
+#include "data/dataset/MemTable.h"
 
 #include <QLabel>
 #include <QPointer>

@@ -1,8 +1,8 @@
 #include "tools/u_wExportDataSet.h"
 
-#include "data/Error.h"
-#include "data/Job.h"
+#include "data/dataset/Job.h"
 #include "data/export/Export.h"
+#include "data/table/Error.h"
 #include "ui/FitToTexts.h"
 #include "ui/Handlers.h"
 #include "ui/Keyboard.h"

@@ -1,6 +1,6 @@
 #include "ui/Handlers.h"
 
-#include "data/Error.h"
+#include "data/table/Error.h"
 #include "ui/WmsApplication.h"
 
 namespace wms {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/Job.h"
+#include "data/dataset/Job.h"
 
 #include <QEvent>
 #include <QObject>

@@ -1,7 +1,7 @@
 #include "ui/Services.h"
 
-#include "data/Error.h"
-#include "data/Job.h"
+#include "data/dataset/Job.h"
+#include "data/table/Error.h"
 
 #include <QDesktopServices>
 #include <QDir>

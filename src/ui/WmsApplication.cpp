@@ -1,6 +1,6 @@
 #include "ui/WmsApplication.h"
 
-#include "data/Error.h"
+#include "data/table/Error.h"
 #include "ui/Handlers.h"
 #include "ui/Services.h"
 

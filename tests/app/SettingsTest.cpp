@@ -1,7 +1,7 @@
 // The settings the administrator writes and the program only reads, and the
 // state file beside them where the program keeps what the user chose.
 #include "config/Settings.h"
-#include "data/Error.h"
+#include "data/table/Error.h"
 
 #include <QDir>
 #include <QFile>

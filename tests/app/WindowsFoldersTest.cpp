@@ -2,8 +2,8 @@
 // settings, the saved login and the sounds; libpq's own defaults there for
 // the password and the trusted roots.
 #include "config/Settings.h"
-#include "data/Connection.h"
-#include "data/Error.h"
+#include "data/pg/Connection.h"
+#include "data/table/Error.h"
 #include "support/TestDb.h"
 #include "ui/Services.h"
 

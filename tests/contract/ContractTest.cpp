@@ -1,6 +1,6 @@
 #include "app/Program.h"
 #include "config/Settings.h"
-#include "data/Error.h"
+#include "data/table/Error.h"
 #include "documents/u_mProcList.h"
 #include "documents/u_wDocumenteWMS.h"
 #include "login/Login.h"

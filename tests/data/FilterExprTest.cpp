@@ -1,8 +1,8 @@
-#include "data/DataSet.h"
-#include "data/Error.h"
+#include "data/dataset/DataSet.h"
 #include "data/filter/FilterExpr.h"
 #include "data/filter/Quoting.h"
 #include "data/filter/Tokenizer.h"
+#include "data/table/Error.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,8 @@
-#include "data/ConnectionPool.h"
-#include "data/Error.h"
-#include "data/Job.h"
-#include "data/ResultSet.h"
+#include "data/pg/ConnectionPool.h"
+#include "data/table/Error.h"
+#include "data/dataset/Job.h"
+#include "data/pg/StatementJob.h"
+#include "data/pg/ResultSet.h"
 #include "support/TestDb.h"
 
 #include <QTest>
@@ -149,7 +150,7 @@ TEST_F(KeptConnectionsTest, AFailureOrATransactionLeftOpenClosesTheLink)
     for (const auto &c : cases) {
         const int kept = backend();
         ASSERT_EQ(pool->idleCount(), 1) << c.what;
-        const auto job = Job::statement(connection, QStringLiteral("test"),
+        const auto job = statementJob(connection, QStringLiteral("test"),
                                         [work = c.work](pg_conn *conn, JobState &) { work(conn); });
         try {
             job->run();

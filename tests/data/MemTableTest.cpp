@@ -1,5 +1,5 @@
-#include "data/Error.h"
-#include "data/MemTable.h"
+#include "data/dataset/MemTable.h"
+#include "data/table/Error.h"
 
 #include <QFile>
 #include <QTemporaryDir>

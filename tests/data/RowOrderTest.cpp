@@ -1,4 +1,4 @@
-#include "data/RowOrder.h"
+#include "data/table/RowOrder.h"
 
 #include <QCollator>
 #include <QRandomGenerator>

@@ -1,4 +1,4 @@
-#include "data/SqlParams.h"
+#include "data/pg/SqlParams.h"
 
 #include <gtest/gtest.h>
 

@@ -51,6 +51,5 @@ protected:
     }
 
     wms::PgConnHandle locker = db.connection().connect();
-    TwDocumenteWMS &browser = *program.wDocumenteWMS;
     Ui::TwDocumenteWMS &form = browser.form();
 };

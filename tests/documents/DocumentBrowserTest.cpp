@@ -68,10 +68,6 @@ protected:
 
 
     QTemporaryDir workDir;
-    TwDocumenteWMS &browser = *program.wDocumenteWMS;
-    TmFilterDs &filter = *program.mFilterDs;
-    TwVeziScanari &scans = *program.wVeziScanari;
-    TwWmsXqAnalizaLivrari &analysis = *program.wWmsXqAnalizaLivrari;
     Ui::TwDocumenteWMS &form = browser.form();
 };
 
@@ -199,11 +195,11 @@ TEST_F(DocumentBrowserTest, ButtonsBeforeTheFirstSearch)
 
     ASSERT_TRUE(locate(QStringLiteral("N1")));
     QTest::mouseClick(form.ButtonVeziScanari, Qt::LeftButton);
-    EXPECT_TRUE(scans.isVisible());
-    EXPECT_TRUE(scans.isModal());
-    EXPECT_EQ(scans.pNrDoc, QStringLiteral("N1"));
-    EXPECT_EQ(scans.pDataDoc, QDate(2024, 5, 10));
-    scans.reject();
+    EXPECT_TRUE(viewer.isVisible());
+    EXPECT_TRUE(viewer.isModal());
+    EXPECT_EQ(viewer.pNrDoc, QStringLiteral("N1"));
+    EXPECT_EQ(viewer.pDataDoc, QDate(2024, 5, 10));
+    viewer.reject();
 
     QTest::mouseClick(form.ButtonAnalizaLivrari, Qt::LeftButton);
     EXPECT_TRUE(analysis.isVisible());

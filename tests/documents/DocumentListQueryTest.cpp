@@ -1,6 +1,6 @@
 // The document list's query, as the program runs it, against the text it was
 // given: same columns, same rows in the same order, every value and NULL alike.
-#include "data/SqlParams.h"
+#include "data/pg/SqlParams.h"
 #include "documents/DocumentQueries.h"
 #include "documents/GivenDocumentListSql.h"
 #include "support/TestDb.h"

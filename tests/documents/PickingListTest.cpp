@@ -1,6 +1,6 @@
 #include "config/Settings.h"
-#include "data/Error.h"
-#include "data/HtmlText.h"
+#include "data/table/Error.h"
+#include "documents/HtmlText.h"
 #include "documents/u_mProcList.h"
 #include "login/u_dmCon.h"
 #include "rules/ShelfOrder.h"

@@ -1,7 +1,7 @@
 // libFuzzer target: any text given to a result set's local filter is either
 // bound and evaluated or refused with an Error, never a crash.
-#include "data/Error.h"
 #include "data/filter/FilterExpr.h"
+#include "data/table/Error.h"
 
 #include <QLocale>
 

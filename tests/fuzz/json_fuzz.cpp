@@ -1,7 +1,7 @@
 // libFuzzer target: any bytes given as a saved in-memory table (the saved
 // login is one) are either loaded or refused with an Error, never a crash.
-#include "data/Error.h"
-#include "data/MemTable.h"
+#include "data/dataset/MemTable.h"
+#include "data/table/Error.h"
 
 using namespace wms;
 

@@ -1,7 +1,7 @@
 #include "login/Login.h"
 #include "login/u_dmCon.h"
 #include "config/Settings.h"
-#include "data/Error.h"
+#include "data/table/Error.h"
 #include "support/SlowLink.h"
 #include "support/TestDb.h"
 #include "support/TestProgram.h"

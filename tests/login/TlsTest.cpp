@@ -1,6 +1,6 @@
 #include "config/Settings.h"
-#include "data/Error.h"
-#include "data/Connection.h"
+#include "data/table/Error.h"
+#include "data/pg/Connection.h"
 #include "login/u_dmCon.h"
 #include "support/TestDb.h"
 #include "support/TestProgram.h"

@@ -1,5 +1,5 @@
 #include "config/Settings.h"
-#include "data/Error.h"
+#include "data/table/Error.h"
 #include "app/Program.h"
 #include "documents/u_wDocumenteWMS.h"
 #include "scans/u_wVeziScanari.h"

@@ -71,11 +71,6 @@ protected:
         analysis.form().DateEditDataSf->setDate(to);
         QTest::mouseClick(analysis.form().Button1, Qt::LeftButton);
     }
-
-    TwVeziScanari &viewer = *program.wVeziScanari;
-    TwWmsXqAnalizaLivrari &analysis = *program.wWmsXqAnalizaLivrari;
-    TmFilterDs &filter = *program.mFilterDs;
-    TwExportDataSet &exporter = *program.wExportDataSet;
 };
 
 } // namespace

@@ -1,6 +1,6 @@
 #include "support/EventProbe.h"
 
-#include "data/Job.h"
+#include "data/dataset/Job.h"
 #include "ui/JobWait.h"
 
 #include <QApplication>

@@ -1,6 +1,6 @@
 #include "support/HttpsServer.h"
 
-#include "data/Error.h"
+#include "data/table/Error.h"
 
 #include <QFile>
 #include <QProcess>

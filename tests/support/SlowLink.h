@@ -1,7 +1,7 @@
 #pragma once
 
-#include "data/Connection.h"
-#include "data/Error.h"
+#include "data/pg/Connection.h"
+#include "data/table/Error.h"
 
 #include <QFile>
 #include <QProcess>

@@ -1,6 +1,6 @@
 #include "support/TestDb.h"
 
-#include "data/Error.h"
+#include "data/table/Error.h"
 
 #include <QCoreApplication>
 #include <QFile>

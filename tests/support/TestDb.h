@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/Connection.h"
+#include "data/pg/Connection.h"
 
 #include <QString>
 #include <optional>

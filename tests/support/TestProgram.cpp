@@ -23,15 +23,24 @@ wms::Settings loginSettings(const ScratchDatabase &db)
     return s;
 }
 
-// Stands in for a login: TdmCon names it as the one writer of its session
-// besides Login.
-struct TestLogin {
-    static LoginSession &session(TdmCon &dmCon) { return dmCon.session_; }
+namespace {
+
+// TdmCon lets only Login write its session. The tests stand in for a login
+// without its round of statements, so they reach the session the one way C++
+// leaves open to code outside the class: a pointer to the member, named in an
+// explicit instantiation, where access is not checked.
+LoginSession &sessionOf(TdmCon &dmCon);
+
+template <LoginSession TdmCon::*session> struct SessionOf {
+    friend LoginSession &sessionOf(TdmCon &dmCon) { return dmCon.*session; }
 };
+template struct SessionOf<&TdmCon::session_>;
+
+} // namespace
 
 void setWorkPoint(TdmCon &dmCon, const QString &workPoint)
 {
-    TestLogin::session(dmCon).glEuPL = workPoint;
+    sessionOf(dmCon).glEuPL = workPoint;
 }
 
 void actAsLoggedIn(Program &program, const QString &workPoint)

@@ -92,10 +92,6 @@ protected:
         return out;
     }
 
-    TwDocumenteWMS &browser = *program.wDocumenteWMS;
-    TwWmsXqAnalizaLivrari &analysis = *program.wWmsXqAnalizaLivrari;
-    TmFilterDs &filter = *program.mFilterDs;
-    TwVeziScanari &viewer = *program.wVeziScanari;
     Ui::TmFilterDs &f = filter.form();
 };
 

@@ -1,7 +1,7 @@
 // An export cancelled as the store keeper does it: a click, through the X
 // server (Xvfb, clicked with XTest through xdotool), on the Cancel of the
 // progress window that a long xlsx export shows.
-#include "data/ResultSet.h"
+#include "data/pg/ResultSet.h"
 #include "login/u_dmCon.h"
 #include "support/XInput.h"
 #include "support/EventProbe.h"

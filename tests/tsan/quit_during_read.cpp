@@ -3,9 +3,9 @@
 // server on a link kept from the statement before: no worker may run library
 // code while the process exits, and quitting takes no more than two seconds. Run under ThreadSanitizer, which
 // reports any race of that kind.
-#include "data/ConnectionPool.h"
-#include "data/Job.h"
-#include "data/ResultSet.h"
+#include "data/dataset/Job.h"
+#include "data/pg/ConnectionPool.h"
+#include "data/pg/ResultSet.h"
 
 #include <QCoreApplication>
 #include <arpa/inet.h>

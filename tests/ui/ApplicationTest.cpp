@@ -1,5 +1,5 @@
-#include "data/Error.h"
-#include "data/TextForms.h"
+#include "data/table/Error.h"
+#include "data/table/TextForms.h"
 #include "support/TestServices.h"
 #include "ui/WmsApplication.h"
 

@@ -1,5 +1,5 @@
-#include "data/MemTable.h"
-#include "data/ResultSet.h"
+#include "data/dataset/MemTable.h"
+#include "data/pg/ResultSet.h"
 #include "support/TestDb.h"
 #include "support/TestServices.h"
 #include "ui/GridLink.h"

@@ -4,6 +4,7 @@
 #include "login/u_mLogin.h"
 #include "scans/u_wVeziScanari.h"
 #include "scans/u_wWmsXqAnalizaLivrari.h"
+#include "support/ProgramFixture.h"
 #include "support/TestDb.h"
 #include "support/TestProgram.h"
 #include "support/TestServices.h"
@@ -187,11 +188,37 @@ QStringList cutShort(QWidget *window)
     return faults;
 }
 
+// The application's font scaled, and the store keepers' locale, for as long
+// as it lives; made before the windows, which take their fonts and date
+// formats when made.
+struct ScaledFontAndLocale {
+    explicit ScaledFontAndLocale(double scale)
+    {
+        QFont font = platformFont;
+        font.setPointSizeF(font.pointSizeF() * scale);
+        QApplication::setFont(font);
+        QLocale::setDefault(QLocale(QLocale::Romanian, QLocale::Romania));
+    }
+    ~ScaledFontAndLocale()
+    {
+        QApplication::setFont(platformFont);
+        QLocale::setDefault(QLocale::system());
+    }
+
+    const QFont platformFont = QApplication::font();
+};
+
 // Every window over a company with rows to show, at the platform's font
 // and at one half larger, as a user with a larger system font has it.
-class NothingCutShortTest : public ::testing::TestWithParam<double> {
+class NothingCutShortTest : public ::testing::TestWithParam<double>,
+                            protected ScaledFontAndLocale,
+                            protected ScratchProgram,
+                            protected ProgramWindows {
 protected:
     NothingCutShortTest()
+        : ScaledFontAndLocale(GetParam()),
+          ScratchProgram(QStringLiteral("tools/filter.sql"), QDateTime(QDate(2021, 12, 15), QTime(9, 0))),
+          ProgramWindows(program)
     {
         for (const QString &name : TmLogin::soundFiles) {
             QFile sound(home.filePath(name));
@@ -199,23 +226,6 @@ protected:
             sound.write("ID3");
         }
         testServices().home = home.path();
-        actAsLoggedIn(program, QStringLiteral("PL1"));
-    }
-    ~NothingCutShortTest() override
-    {
-        QApplication::setFont(platformFont);
-        QLocale::setDefault(QLocale::system());
-        testServices().clock = {};
-    }
-
-    // Before the windows exist: they take their fonts and date formats when made.
-    bool useFontAndLocale()
-    {
-        QFont font = platformFont;
-        font.setPointSizeF(font.pointSizeF() * GetParam());
-        QApplication::setFont(font);
-        QLocale::setDefault(QLocale(QLocale::Romanian, QLocale::Romania));
-        return testServices().startAt(QDateTime(QDate(2021, 12, 15), QTime(9, 0)));
     }
 
     // The filter dialog over the document list, on one of its columns.
@@ -226,18 +236,7 @@ protected:
         return &filter;
     }
 
-    const QFont platformFont = QApplication::font();
-    bool ready = useFontAndLocale();
     QTemporaryDir home;
-    ScratchDatabase db{testFile(QStringLiteral("tools/filter.sql"))};
-    Program program{companySettings(db), testServices(), testApplicationKey()};
-    TwMenuWMS &menu = *program.wMenuWMS;
-    TmLogin &login = *program.mLogin;
-    TwDocumenteWMS &browser = *program.wDocumenteWMS;
-    TwVeziScanari &viewer = *program.wVeziScanari;
-    TwWmsXqAnalizaLivrari &analysis = *program.wWmsXqAnalizaLivrari;
-    TmFilterDs &filter = *program.mFilterDs;
-    TwExportDataSet &exporter = *program.wExportDataSet;
 };
 
 } // namespace

@@ -43,14 +43,9 @@ protected:
     }
     ~RealKeysTest() override
     {
-        for (QWidget *w : std::initializer_list<QWidget *>{&filter, &exporter, &scans, &analysis})
+        for (QWidget *w : std::initializer_list<QWidget *>{&filter, &exporter, &viewer, &analysis})
             w->hide();
     }
-
-    TmFilterDs &filter = *program.mFilterDs;
-    TwExportDataSet &exporter = *program.wExportDataSet;
-    TwVeziScanari &scans = *program.wVeziScanari;
-    TwWmsXqAnalizaLivrari &analysis = *program.wWmsXqAnalizaLivrari;
 };
 
 } // namespace
@@ -134,17 +129,17 @@ TEST_F(RealKeysTest, ShortcutsAndEsc)
     EXPECT_EQ(testServices().openedFiles.value(0), QStringLiteral("rap_gestionar.html"));
 
     QTest::mouseClick(form.ButtonVeziScanari, Qt::LeftButton);
-    ASSERT_TRUE(activeSoon(&scans));
-    scans.form().Grid2->setFocus(); // the scans: their own filter
+    ASSERT_TRUE(activeSoon(&viewer));
+    viewer.form().Grid2->setFocus(); // the scans: their own filter
     key("ctrl+f");
     ASSERT_TRUE(activeSoon(&filter)) << "Ctrl+F in the viewer";
     EXPECT_EQ(filter.windowTitle(), QStringLiteral("Filtru - Scanari articole"));
     key("Escape");
     EXPECT_TRUE(QTest::qWaitFor([&] { return filter.isHidden(); }));
-    scans.activateWindow();
-    ASSERT_TRUE(activeSoon(&scans));
+    viewer.activateWindow();
+    ASSERT_TRUE(activeSoon(&viewer));
     key("Escape");
-    EXPECT_TRUE(QTest::qWaitFor([&] { return scans.isHidden(); })) << "Esc on the viewer";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return viewer.isHidden(); })) << "Esc on the viewer";
     browser.activateWindow();
     ASSERT_TRUE(activeSoon(&browser));
 

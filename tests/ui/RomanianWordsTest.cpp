@@ -1,5 +1,5 @@
 #include "config/Settings.h"
-#include "data/Error.h"
+#include "data/table/Error.h"
 #include "documents/u_wDocumenteWMS.h"
 #include "login/u_dmCon.h"
 #include "login/u_mLogin.h"

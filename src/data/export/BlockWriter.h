@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/WholeFile.h"
+#include "data/dataset/WholeFile.h"
 
 #include <string>
 

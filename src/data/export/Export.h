@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/DataSet.h"
+#include "data/dataset/DataSet.h"
 
 #include <numeric>
 #include <vector>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "data/DateCodec.h"
-#include "data/Table.h"
+#include "data/table/DateCodec.h"
+#include "data/table/Table.h"
 
 #include <charconv>
 #include <string>

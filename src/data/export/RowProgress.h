@@ -1,7 +1,7 @@
 #pragma once
 
-#include "data/Error.h"
-#include "data/Job.h"
+#include "data/dataset/Job.h"
+#include "data/table/Error.h"
 
 #include <utility>
 

@@ -1,24 +1,22 @@
 #include "data/export/Export.h"
 
-#include "data/DateCodec.h"
-#include "data/Error.h"
-#include "data/Utf8.h"
-#include "data/WholeFile.h"
+#include "data/dataset/WholeFile.h"
 #include "data/export/PlainValues.h"
 #include "data/export/RowProgress.h"
 #include "data/export/XlsxParts.h"
+#include "data/export/XlsxValues.h"
+#include "data/table/Error.h"
+#include "data/table/Utf8.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <locale.h>
 #include <memory>
-#include <optional>
 #include <xlsxwriter.h>
 
 namespace wms {
@@ -28,38 +26,6 @@ namespace {
 [[noreturn]] void cannotWrite(const QString &path, const QString &why)
 {
     throw Error(QStringLiteral("Cannot write %1: %2").arg(path, why), ErrorKind::File);
-}
-
-// A text as a cell holds it. Excel reads "_xHHHH_" as the UTF-16 unit HHHH:
-// control characters other than tab and line feed, and U+FFFE and U+FFFF,
-// which no XML may hold, are written so; an underscore that would open such a
-// sequence is itself written "_x005F_", so every text reads back as it was.
-void appendXlsxText(std::string &out, std::string_view text)
-{
-    const auto control = [&](size_t i) {
-        const auto u = static_cast<unsigned char>(text[i]);
-        return u < 0x20 && u != '\t' && u != '\n';
-    };
-    const auto nonCharacter = [&](size_t i) {
-        return text.substr(i, 2) == "\xEF\xBF" && i + 2 < text.size() && (text[i + 2] == '\xBE' || text[i + 2] == '\xBF');
-    };
-    const auto opensSequence = [&](size_t i) { return text[i] == '_' || control(i) || nonCharacter(i); }; // once written
-    const auto hex = [&](size_t i) { return std::isxdigit(static_cast<unsigned char>(text[i])) != 0; };
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (control(i)) {
-            char sequence[8];
-            std::snprintf(sequence, sizeof sequence, "_x%04X_", unsigned(text[i]));
-            out += sequence;
-        } else if (nonCharacter(i)) {
-            out += text[i + 2] == '\xBE' ? "_xFFFE_" : "_xFFFF_";
-            i += 2;
-        } else if (text[i] == '_' && i + 6 < text.size() && text[i + 1] == 'x' && hex(i + 2) && hex(i + 3) && hex(i + 4)
-                   && hex(i + 5) && opensSequence(i + 6)) {
-            out += "_x005F_";
-        } else {
-            out += text[i];
-        }
-    }
 }
 
 constexpr size_t xlsxCellTextMax = 32767;
@@ -142,156 +108,176 @@ struct WorkbookFree {
 };
 using Workbook = std::unique_ptr<lxw_workbook, WorkbookFree>;
 
-// The spreadsheet's date of a day number; none outside the years it shows.
-std::optional<lxw_datetime> xlsxDate(int32_t dayNumber)
-{
-    const QDate d = fromDayNumber(dayNumber);
-    if (d.year() < 1900 || d.year() > 9999)
-        return std::nullopt;
-    return lxw_datetime{d.year(), d.month(), d.day(), 0, 0, 0.0};
-}
-
-std::optional<lxw_datetime> xlsxDateTime(int64_t micros)
-{
-    const auto [day, rest] = splitMicros(micros);
-    std::optional<lxw_datetime> t = xlsxDate(day);
-    if (t) {
-        const int64_t seconds = rest / 1000000;
-        t->hour = int(seconds / 3600);
-        t->min = int(seconds / 60 % 60);
-        t->sec = double(seconds % 60) + double(rest % 1000000) / 1e6;
+// A workbook of one sheet, which libxlsxwriter builds as a file of its own
+// in a scratch folder, its rows going to disk as they are written.
+class SheetBuilder {
+public:
+    SheetBuilder(const QString &path, JobState *job) : path_(path)
+    {
+        if (!scratch_.isValid())
+            cannotWrite(path, scratch_.errorString());
+        if (job)
+            job->removeAtQuit(scratch_.path());
+        const QByteArray scratchFolder = QFile::encodeName(scratch_.path());
+        builtPath_ = scratch_.filePath(QStringLiteral("export.xlsx"));
+        errno = 0;
+        lxw_workbook_options options{};
+        options.constant_memory = LXW_TRUE; // rows go to disk as written, memory stays flat
+        options.tmpdir = const_cast<char *>(scratchFolder.constData());
+        book_.reset(workbook_new_opt(QFile::encodeName(builtPath_).constData(), &options));
+        sheet_ = book_ ? workbook_add_worksheet(book_.get(), nullptr) : nullptr;
+        if (!sheet_)
+            cannotWrite(path, QString::fromLocal8Bit(std::strerror(errno)));
+        bold_ = workbook_add_format(book_.get());
+        format_set_bold(bold_);
+        dayFormat_ = workbook_add_format(book_.get());
+        format_set_num_format(dayFormat_, "dd.mm.yyyy");
+        momentFormat_ = workbook_add_format(book_.get());
+        format_set_num_format(momentFormat_, "dd.mm.yyyy hh:mm:ss");
     }
-    return t;
-}
+
+    // The first row: the columns' names in bold, frozen, with a filter over the rows to come.
+    void writeTitles(const Table &t, size_t rows)
+    {
+        const int columns = t.columnCount();
+        for (int c = 0; c < columns; ++c) {
+            const FieldKind kind = t.column(c).kind();
+            if (isDateKind(kind)) // wide enough that a date does not show as ####
+                check(worksheet_set_column(sheet_, lxw_col_t(c), lxw_col_t(c), kind == FieldKind::Date ? 11 : 19, nullptr));
+            text_.clear();
+            appendXlsxText(text_, nameOf(t, c));
+            writeText(0, lxw_col_t(c), bold_);
+        }
+        if (columns > 0) {
+            worksheet_freeze_panes(sheet_, 1, 0);
+            check(worksheet_autofilter(sheet_, 0, 0, lxw_row_t(rows), lxw_col_t(columns - 1)));
+        }
+    }
+
+    // Table row r as the sheet's row, the titles' being row 0.
+    void writeRow(const Table &t, uint32_t r, size_t row)
+    {
+        const auto at = lxw_row_t(row + 1);
+        for (int c = 0; c < t.columnCount(); ++c)
+            if (!t.column(c).isNull(r))
+                writeCell(t, c, r, at);
+    }
+
+    // The workbook whole: its zip written and read back, every part checked.
+    QByteArray finish()
+    {
+        check(workbook_close(book_.release()));
+        QFile built(builtPath_);
+        if (!built.open(QIODevice::ReadOnly))
+            cannotWrite(path_, built.errorString());
+        const QByteArray bytes = built.readAll();
+        if (built.error() != QFileDevice::NoError)
+            cannotWrite(path_, built.errorString());
+        if (const QString part = firstPartCutShort(bytes); !part.isEmpty())
+            cannotWrite(path_, QStringLiteral("it could not be built whole in %1 (%2 is cut short: is that disk full?)")
+                                   .arg(QDir::toNativeSeparators(QDir::tempPath()), part));
+        return bytes;
+    }
+
+private:
+    void check(lxw_error result) const
+    {
+        if (result != LXW_NO_ERROR)
+            cannotWrite(path_, QString::fromUtf8(lxw_strerror(result)));
+    }
+
+    // text_, which the C API wants ending in a zero byte.
+    void writeText(lxw_row_t at, lxw_col_t c, lxw_format *format = nullptr)
+    {
+        check(worksheet_write_string(sheet_, at, c, text_.c_str(), format));
+    }
+
+    void writeCell(const Table &t, int c, uint32_t r, lxw_row_t at)
+    {
+        const Column &col = t.column(c);
+        const auto x = lxw_col_t(c);
+        text_.clear();
+        switch (col.kind()) {
+        case FieldKind::Integer: check(worksheet_write_number(sheet_, at, x, col.int32At(r), nullptr)); break;
+        case FieldKind::BigInt:
+            if (const int64_t v = col.int64At(r); v >= -exactInDouble && v <= exactInDouble) {
+                check(worksheet_write_number(sheet_, at, x, double(v), nullptr));
+            } else {
+                appendNumber(text_, v);
+                writeText(at, x);
+            }
+            break;
+        case FieldKind::Float:
+            if (const double v = col.floatAt(r); std::isfinite(v)) {
+                check(worksheet_write_number(sheet_, at, x, v, nullptr));
+            } else {
+                text_ = std::isnan(v) ? "NaN" : v > 0 ? "Infinity" : "-Infinity"; // as the server spells them
+                writeText(at, x);
+            }
+            break;
+        case FieldKind::Boolean: check(worksheet_write_boolean(sheet_, at, x, col.boolAt(r), nullptr)); break;
+        case FieldKind::Date:
+        case FieldKind::DateTime: {
+            const bool isDate = col.kind() == FieldKind::Date;
+            if (auto d = isDate ? xlsxDate(col.int32At(r)) : xlsxDateTime(col.int64At(r))) {
+                check(worksheet_write_datetime(sheet_, at, x, &*d, isDate ? dayFormat_ : momentFormat_));
+            } else {
+                appendPlain(text_, col, r);
+                writeText(at, x);
+            }
+            break;
+        }
+        case FieldKind::Text:
+        case FieldKind::LongText: {
+            const std::string_view v = col.textAt(r);
+            if (v.size() > xlsxCellTextMax && utf8::utf16Length(v) > xlsxCellTextMax)
+                cannotWrite(path_, QStringLiteral("the text of field %1 in row %2 is longer than the %3 characters "
+                                                  "a cell holds (csv and json keep it whole)")
+                                       .arg(t.fields()[size_t(c)].name)
+                                       .arg(at)
+                                       .arg(xlsxCellTextMax));
+            appendXlsxText(text_, v);
+            writeText(at, x);
+            break;
+        }
+        }
+    }
+
+    const QString &path_;
+    QTemporaryDir scratch_; // outlives the workbook, which closes its files in it first
+    QString builtPath_;
+    Workbook book_;
+    lxw_worksheet *sheet_ = nullptr;
+    lxw_format *bold_ = nullptr;
+    lxw_format *dayFormat_ = nullptr;
+    lxw_format *momentFormat_ = nullptr;
+    std::string text_;
+};
 
 void write(const Table &t, const std::vector<uint32_t> &shown, const QString &path, JobState *job)
 {
-    const int columns = t.columnCount();
     const size_t rows = shown.size();
     if (rows >= LXW_ROW_MAX)
         cannotWrite(path, QStringLiteral("%1 rows, more than the %2 a sheet holds").arg(rows).arg(LXW_ROW_MAX - 1));
     RowProgress progress(job);
 
     const CNumbersOnThisThread cNumbers;
-    // libxlsxwriter writes a file of its own, so it builds one in a scratch
-    // folder that is copied into place whole. The target is tried first, so
-    // that an unwritable place fails before any work, and opened again only
-    // to put the workbook in place: until then nothing of it stands beside
-    // the target.
+    // The workbook is built in a scratch folder and copied into place whole.
+    // The target is tried first, so that an unwritable place fails before any
+    // work, and opened again only to put the workbook in place: until then
+    // nothing of it stands beside the target.
     {
         const WholeFile tried(path);
     }
-    QTemporaryDir scratch;
-    if (!scratch.isValid())
-        cannotWrite(path, scratch.errorString());
-    if (job)
-        job->removeAtQuit(scratch.path());
-    const QByteArray scratchFolder = QFile::encodeName(scratch.path());
-    const QString builtPath = scratch.filePath(QStringLiteral("export.xlsx"));
-    errno = 0;
-    lxw_workbook_options options{};
-    options.constant_memory = LXW_TRUE; // rows go to disk as written, memory stays flat
-    options.tmpdir = const_cast<char *>(scratchFolder.constData());
-    Workbook book(workbook_new_opt(QFile::encodeName(builtPath).constData(), &options));
-    lxw_worksheet *sheet = book ? workbook_add_worksheet(book.get(), nullptr) : nullptr;
-    if (!sheet)
-        cannotWrite(path, QString::fromLocal8Bit(std::strerror(errno)));
-    const auto check = [&path](lxw_error result) {
-        if (result != LXW_NO_ERROR)
-            cannotWrite(path, QString::fromUtf8(lxw_strerror(result)));
-    };
-    lxw_format *bold = workbook_add_format(book.get());
-    format_set_bold(bold);
-    lxw_format *dayFormat = workbook_add_format(book.get());
-    format_set_num_format(dayFormat, "dd.mm.yyyy");
-    lxw_format *momentFormat = workbook_add_format(book.get());
-    format_set_num_format(momentFormat, "dd.mm.yyyy hh:mm:ss");
-
-    std::string text; // the C API wants texts ending in a zero byte
-    const auto writeText = [&](lxw_row_t at, lxw_col_t c, lxw_format *format = nullptr) {
-        check(worksheet_write_string(sheet, at, c, text.c_str(), format));
-    };
-    for (int c = 0; c < columns; ++c) {
-        const FieldKind kind = t.column(c).kind();
-        if (isDateKind(kind)) // wide enough that a date does not show as ####
-            check(worksheet_set_column(sheet, lxw_col_t(c), lxw_col_t(c), kind == FieldKind::Date ? 11 : 19, nullptr));
-        text.clear();
-        appendXlsxText(text, nameOf(t, c));
-        writeText(0, lxw_col_t(c), bold);
-    }
-    if (columns > 0) {
-        worksheet_freeze_panes(sheet, 1, 0);
-        check(worksheet_autofilter(sheet, 0, 0, lxw_row_t(rows), lxw_col_t(columns - 1)));
-    }
-
+    SheetBuilder sheet(path, job);
+    sheet.writeTitles(t, rows);
     for (size_t row = 0; row < rows; ++row) {
-        const uint32_t r = shown[row];
-        const auto at = lxw_row_t(row + 1);
-        for (int c = 0; c < columns; ++c) {
-            const Column &col = t.column(c);
-            if (col.isNull(r))
-                continue;
-            const auto x = lxw_col_t(c);
-            text.clear();
-            switch (col.kind()) {
-            case FieldKind::Integer: check(worksheet_write_number(sheet, at, x, col.int32At(r), nullptr)); break;
-            case FieldKind::BigInt:
-                if (const int64_t v = col.int64At(r); v >= -exactInDouble && v <= exactInDouble) {
-                    check(worksheet_write_number(sheet, at, x, double(v), nullptr));
-                } else {
-                    appendNumber(text, v);
-                    writeText(at, x);
-                }
-                break;
-            case FieldKind::Float:
-                if (const double v = col.floatAt(r); std::isfinite(v)) {
-                    check(worksheet_write_number(sheet, at, x, v, nullptr));
-                } else {
-                    text = std::isnan(v) ? "NaN" : v > 0 ? "Infinity" : "-Infinity"; // as the server spells them
-                    writeText(at, x);
-                }
-                break;
-            case FieldKind::Boolean: check(worksheet_write_boolean(sheet, at, x, col.boolAt(r), nullptr)); break;
-            case FieldKind::Date:
-            case FieldKind::DateTime: {
-                const bool isDate = col.kind() == FieldKind::Date;
-                if (auto d = isDate ? xlsxDate(col.int32At(r)) : xlsxDateTime(col.int64At(r))) {
-                    check(worksheet_write_datetime(sheet, at, x, &*d, isDate ? dayFormat : momentFormat));
-                } else {
-                    appendPlain(text, col, r);
-                    writeText(at, x);
-                }
-                break;
-            }
-            case FieldKind::Text:
-            case FieldKind::LongText: {
-                const std::string_view v = col.textAt(r);
-                if (v.size() > xlsxCellTextMax && utf8::utf16Length(v) > xlsxCellTextMax)
-                    cannotWrite(path, QStringLiteral("the text of field %1 in row %2 is longer than the %3 characters "
-                                                     "a cell holds (csv and json keep it whole)")
-                                          .arg(t.fields()[size_t(c)].name)
-                                          .arg(row + 1)
-                                          .arg(xlsxCellTextMax));
-                appendXlsxText(text, v);
-                writeText(at, x);
-                break;
-            }
-            }
-        }
+        sheet.writeRow(t, shown[row], row);
         progress.rowWritten();
     }
 
     progress.check(); // the workbook's zip takes a while yet
-    check(workbook_close(book.release()));
-    QFile built(builtPath);
-    if (!built.open(QIODevice::ReadOnly))
-        cannotWrite(path, built.errorString());
-    const QByteArray bytes = built.readAll();
-    if (built.error() != QFileDevice::NoError)
-        cannotWrite(path, built.errorString());
-    if (const QString part = firstPartCutShort(bytes); !part.isEmpty())
-        cannotWrite(path, QStringLiteral("it could not be built whole in %1 (%2 is cut short: is that disk full?)")
-                              .arg(QDir::toNativeSeparators(QDir::tempPath()), part));
+    const QByteArray bytes = sheet.finish();
     progress.commit();
     WholeFile file(path);
     file.write(bytes);

@@ -1,10 +1,10 @@
 #include "data/filter/Bind.h"
 
-#include "data/DateCodec.h"
-#include "data/Error.h"
-#include "data/TextForms.h"
 #include "data/filter/LikePattern.h"
 #include "data/filter/TextValue.h"
+#include "data/table/DateCodec.h"
+#include "data/table/Error.h"
+#include "data/table/TextForms.h"
 
 namespace wms::filter {
 
@@ -45,93 +45,112 @@ QVariant literalValue(const Operand &o)
     }
 }
 
-Bound bindFieldLiteral(const Binding &b, int col, Op op, const Operand &lit)
+Bound bindText(const Binding &b, int col, Op op, const Operand &lit)
+{
+    QString text = lit.text;
+    if (lit.kind == Operand::True || lit.kind == Operand::False)
+        text = formatBool(lit.kind == Operand::True);
+    return columnTest(col, [op, value = TextValue(text, b.ci)](const Column &c, size_t r) {
+        return !c.isNull(r) && holdsOrder(op, value.compare(c.textAt(r)));
+    });
+}
+
+// A number, or a text that reads as one in the locale or as the program writes it.
+Bound bindNumber(const Binding &b, int col, Op op, const Operand &lit)
 {
     const FieldDef &f = b.fields[size_t(col)];
+    double number = lit.number;
+    if (lit.kind == Operand::Text) {
+        bool ok = false;
+        number = b.locale.toDouble(lit.text.trimmed(), &ok);
+        if (!ok)
+            number = lit.text.trimmed().toDouble(&ok);
+        if (!ok)
+            kindMismatch(f, lit);
+    } else if (lit.kind != Operand::Number) {
+        kindMismatch(f, lit);
+    }
+    if (f.kind == FieldKind::Float)
+        return columnTest(col, [op, number](const Column &c, size_t r) { return !c.isNull(r) && holds(op, c.floatAt(r), number); });
+    if (f.kind == FieldKind::Integer)
+        return columnTest(col, [op, number](const Column &c, size_t r) { return !c.isNull(r) && holds(op, double(c.int32At(r)), number); });
+    return columnTest(col, [op, number](const Column &c, size_t r) { return !c.isNull(r) && holds(op, double(c.int64At(r)), number); });
+}
+
+Bound bindBoolean(const Binding &b, int col, Op op, const Operand &lit)
+{
+    int value = 0;
+    if (lit.kind == Operand::True || lit.kind == Operand::False)
+        value = lit.kind == Operand::True;
+    else if (lit.kind == Operand::Number)
+        value = lit.number != 0;
+    else if (lit.text.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0)
+        value = 1;
+    else if (lit.text.compare(QLatin1String("false"), Qt::CaseInsensitive) != 0)
+        kindMismatch(b.fields[size_t(col)], lit);
+    return columnTest(col, [op, value](const Column &c, size_t r) { return !c.isNull(r) && holds(op, int(c.boolAt(r)), value); });
+}
+
+// A date-time field against a whole day: the moments in [its start, the next day's start).
+Bound bindWholeDay(int col, Op op, const QDate &day)
+{
+    const int64_t from = int64_t(toDayNumber(day)) * microsPerDay, to = from + microsPerDay;
+    return columnTest(col, [op, from, to](const Column &c, size_t r) {
+        if (c.isNull(r))
+            return false;
+        const int64_t v = c.int64At(r);
+        switch (op) {
+        case Op::Eq: return v >= from && v < to;
+        case Op::Ne: return v < from || v >= to;
+        case Op::Lt: return v < from;
+        case Op::Le: return v < to;
+        case Op::Gt: return v >= to;
+        case Op::Ge: return v >= from;
+        }
+        return false;
+    });
+}
+
+// A quoted text in the locale's short date format, or a date and time.
+Bound bindDateOrMoment(const Binding &b, int col, Op op, const Operand &lit)
+{
+    const FieldDef &f = b.fields[size_t(col)];
+    if (lit.kind != Operand::Text)
+        kindMismatch(f, lit);
+    const QDate day = parseDate(lit.text, b.locale);
+    if (f.kind == FieldKind::Date) {
+        if (!day.isValid())
+            kindMismatch(f, lit);
+        return columnTest(col, [op, d = toDayNumber(day)](const Column &c, size_t r) {
+            return !c.isNull(r) && holds(op, c.int32At(r), d);
+        });
+    }
+    if (day.isValid())
+        return bindWholeDay(col, op, day);
+    const QDateTime moment = parseDateTime(lit.text, b.locale);
+    if (!moment.isValid())
+        kindMismatch(f, lit);
+    return columnTest(col, [op, m = toMicros(moment)](const Column &c, size_t r) {
+        return !c.isNull(r) && holds(op, c.int64At(r), m);
+    });
+}
+
+Bound bindFieldLiteral(const Binding &b, int col, Op op, const Operand &lit)
+{
     if (lit.kind == Operand::Null) {
         if (op != Op::Eq && op != Op::Ne)
             return std::make_unique<Constant>(false);
         return columnTest(col, [wantNull = op == Op::Eq](const Column &c, size_t r) { return c.isNull(r) == wantNull; });
     }
-    switch (f.kind) {
+    switch (b.fields[size_t(col)].kind) {
     case FieldKind::Text:
-    case FieldKind::LongText: {
-        QString text = lit.text;
-        if (lit.kind == Operand::True || lit.kind == Operand::False)
-            text = formatBool(lit.kind == Operand::True);
-        return columnTest(col, [op, value = TextValue(text, b.ci)](const Column &c, size_t r) {
-            return !c.isNull(r) && holdsOrder(op, value.compare(c.textAt(r)));
-        });
-    }
+    case FieldKind::LongText: return bindText(b, col, op, lit);
     case FieldKind::Integer:
     case FieldKind::BigInt:
-    case FieldKind::Float: {
-        double number = lit.number;
-        if (lit.kind == Operand::Text) {
-            bool ok = false;
-            number = b.locale.toDouble(lit.text.trimmed(), &ok);
-            if (!ok)
-                number = lit.text.trimmed().toDouble(&ok);
-            if (!ok)
-                kindMismatch(f, lit);
-        } else if (lit.kind != Operand::Number) {
-            kindMismatch(f, lit);
-        }
-        if (f.kind == FieldKind::Float)
-            return columnTest(col, [op, number](const Column &c, size_t r) { return !c.isNull(r) && holds(op, c.floatAt(r), number); });
-        if (f.kind == FieldKind::Integer)
-            return columnTest(col, [op, number](const Column &c, size_t r) { return !c.isNull(r) && holds(op, double(c.int32At(r)), number); });
-        return columnTest(col, [op, number](const Column &c, size_t r) { return !c.isNull(r) && holds(op, double(c.int64At(r)), number); });
-    }
-    case FieldKind::Boolean: {
-        int value = 0;
-        if (lit.kind == Operand::True || lit.kind == Operand::False)
-            value = lit.kind == Operand::True;
-        else if (lit.kind == Operand::Number)
-            value = lit.number != 0;
-        else if (lit.text.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0)
-            value = 1;
-        else if (lit.text.compare(QLatin1String("false"), Qt::CaseInsensitive) != 0)
-            kindMismatch(f, lit);
-        return columnTest(col, [op, value](const Column &c, size_t r) { return !c.isNull(r) && holds(op, int(c.boolAt(r)), value); });
-    }
+    case FieldKind::Float: return bindNumber(b, col, op, lit);
+    case FieldKind::Boolean: return bindBoolean(b, col, op, lit);
     case FieldKind::Date:
-    case FieldKind::DateTime: {
-        if (lit.kind != Operand::Text)
-            kindMismatch(f, lit);
-        const QDate day = parseDate(lit.text, b.locale);
-        if (f.kind == FieldKind::Date) {
-            if (!day.isValid())
-                kindMismatch(f, lit);
-            return columnTest(col, [op, d = toDayNumber(day)](const Column &c, size_t r) {
-                return !c.isNull(r) && holds(op, c.int32At(r), d);
-            });
-        }
-        if (day.isValid()) {
-            // A whole day: [start, next start).
-            const int64_t from = int64_t(toDayNumber(day)) * microsPerDay, to = from + microsPerDay;
-            return columnTest(col, [op, from, to](const Column &c, size_t r) {
-                if (c.isNull(r))
-                    return false;
-                const int64_t v = c.int64At(r);
-                switch (op) {
-                case Op::Eq: return v >= from && v < to;
-                case Op::Ne: return v < from || v >= to;
-                case Op::Lt: return v < from;
-                case Op::Le: return v < to;
-                case Op::Gt: return v >= to;
-                case Op::Ge: return v >= from;
-                }
-                return false;
-            });
-        }
-        const QDateTime moment = parseDateTime(lit.text, b.locale);
-        if (!moment.isValid())
-            kindMismatch(f, lit);
-        return columnTest(col, [op, m = toMicros(moment)](const Column &c, size_t r) {
-            return !c.isNull(r) && holds(op, c.int64At(r), m);
-        });
-    }
+    case FieldKind::DateTime: return bindDateOrMoment(b, col, op, lit);
     }
     return {};
 }

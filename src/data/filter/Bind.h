@@ -1,7 +1,7 @@
 #pragma once
 
-#include "data/FieldDef.h"
 #include "data/filter/Evaluation.h"
+#include "data/table/FieldDef.h"
 
 #include <QLocale>
 

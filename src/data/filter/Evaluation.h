@@ -1,7 +1,7 @@
 #pragma once
 
-#include "data/Table.h"
 #include "data/filter/Syntax.h"
+#include "data/table/Table.h"
 
 #include <QVariant>
 #include <cstring>

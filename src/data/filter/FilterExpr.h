@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/Table.h"
+#include "data/table/Table.h"
 
 #include <QLocale>
 #include <QString>

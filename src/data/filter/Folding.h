@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/Utf8.h"
+#include "data/table/Utf8.h"
 
 #include <QChar>
 #include <QString>

@@ -26,6 +26,13 @@ public:
     [[noreturn]] void fail(const QString &what) const;
 
 private:
+    // Each reads the current token from pos_, which is at its first character.
+    void readText();
+    void readQuotedName(QChar open);
+    void readWord();
+    void readNumber();
+    void readSymbol();
+
     QString src_;
     int pos_ = 0;
     Token tok_;
