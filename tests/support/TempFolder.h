@@ -28,3 +28,14 @@ inline QStringList entries(const QString &folder)
 {
     return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
 }
+
+// The files this process holds open, on Linux. On Windows none are listed:
+// there a file held open shows anyway, since its folder cannot be removed.
+inline QStringList openFiles()
+{
+#ifdef _WIN32
+    return {};
+#else
+    return entries(QStringLiteral("/proc/self/fd"));
+#endif
+}

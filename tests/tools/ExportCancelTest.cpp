@@ -31,7 +31,7 @@ TEST_F(ExportTest, ACancelledExportWritesNothingAndTheNextOneIsWritten)
         const QStringList files = entries(folder.path());
 
         testServices().clear();
-        const QStringList openFiles = entries(QStringLiteral("/proc/self/fd"));
+        const QStringList openBefore = openFiles();
         {
             ExportWaiter waiter;
             waiter.meanwhile = [](Job &job) { job.cancel(); };
@@ -44,7 +44,7 @@ TEST_F(ExportTest, ACancelledExportWritesNothingAndTheNextOneIsWritten)
         EXPECT_EQ(readFile(target), before);
         EXPECT_EQ(entries(folder.path()), files);
         EXPECT_EQ(entries(scratchRoot.path()), QStringList());
-        EXPECT_EQ(entries(QStringLiteral("/proc/self/fd")), openFiles); // no scratch file held open either
+        EXPECT_EQ(openFiles(), openBefore); // no scratch file held open either
 
         testServices().clear();
         exportAs(format, target, &big);
@@ -82,7 +82,7 @@ TEST_F(ExportTest, ACancelStopsTheExportOrComesTooLateAndItIsWritten)
         const QString target = folder.filePath(QStringLiteral("target.") + QString::fromUtf8(c.format));
         writeWholeFile(target, "earlier");
         const QStringList files = entries(folder.path());
-        const QStringList openFiles = entries(QStringLiteral("/proc/self/fd"));
+        const QStringList openBefore = openFiles();
         testServices().clear();
         const bool cancelled = c.at != Commit;
         {
@@ -112,7 +112,7 @@ TEST_F(ExportTest, ACancelStopsTheExportOrComesTooLateAndItIsWritten)
         }
         EXPECT_EQ(entries(folder.path()), files);
         EXPECT_EQ(entries(scratchRoot.path()), QStringList());
-        EXPECT_EQ(entries(QStringLiteral("/proc/self/fd")), openFiles);
+        EXPECT_EQ(openFiles(), openBefore);
         QFile::remove(target);
     }
 }

@@ -244,7 +244,7 @@ TEST_F(ExportTest, FailedXlsxLeavesNoFileNoScratchAndTheEarlierFileIntact)
     const QString target = folder.filePath(QStringLiteral("scans.xlsx"));
     exportAs("xlsx", target);
     const QByteArray before = readFile(target);
-    ASSERT_FALSE(before.isEmpty());
+    ASSERT_FALSE(before.isEmpty()) << testServices().errors.join(QLatin1Char('|')).toStdString();
 
     struct Case {
         const char *sql;

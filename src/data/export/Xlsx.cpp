@@ -41,8 +41,16 @@ class CNumbersOnThisThread {
 public:
     CNumbersOnThisThread() : previousMode_(_configthreadlocale(_ENABLE_PER_THREAD_LOCALE))
     {
-        if (previousMode_ == -1)
-            throw Error(QStringLiteral("Cannot give this thread a locale of its own"));
+        if (previousMode_ == -1) {
+            // msvcrt.dll, MinGW's C library, keeps one locale for the whole
+            // process: it must write C numbers already, as the program sets
+            // them at its start, and no thread may change them.
+            const char *numbers = setlocale(LC_NUMERIC, nullptr);
+            if (!numbers || std::strcmp(numbers, "C") != 0)
+                throw Error(QStringLiteral("The C library writes numbers as locale %1 does, not as C does")
+                                .arg(QString::fromLocal8Bit(numbers ? numbers : "?")));
+            return;
+        }
         const char *numbers = setlocale(LC_NUMERIC, nullptr);
         previous_ = numbers ? numbers : "C";
         if (!setlocale(LC_NUMERIC, "C")) {
@@ -52,6 +60,8 @@ public:
     }
     ~CNumbersOnThisThread()
     {
+        if (previousMode_ == -1)
+            return;
         setlocale(LC_NUMERIC, previous_.c_str());
         _configthreadlocale(previousMode_);
     }
