@@ -33,6 +33,10 @@ std::unique_ptr<QTimer> once(std::function<bool()> condition, std::function<void
 
 int readThreadCount()
 {
+#ifdef _WIN32
+    // No /proc there: the jobs whose worker (or cancel request) still runs.
+    return wms::jobs::running();
+#else
     int count = 0;
     for (const QString &task : QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
         QFile name(QStringLiteral("/proc/self/task/%1/comm").arg(task));
@@ -40,4 +44,5 @@ int readThreadCount()
             ++count;
     }
     return count;
+#endif
 }
