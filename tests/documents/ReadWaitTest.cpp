@@ -185,6 +185,7 @@ TEST_F(ReadWaitTest, ErrorOfAReadReachesTheHandlerWithTheServersMessage)
     lockDocuments();
     Connection::exec(locker.get(), "set lock_timeout = 0", {});
     db.exec(QStringLiteral("alter database %1 set lock_timeout = '200ms'").arg(db.name()));
+    endKeptLinks(); // they keep the timeout they began with
     search(QDate(2024, 5, 1));
     ASSERT_EQ(testServices().errors.size(), 1);
     EXPECT_EQ(testServices().errors[0], QStringLiteral("canceling statement due to lock timeout."));

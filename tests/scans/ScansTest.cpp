@@ -211,6 +211,7 @@ TEST_F(ScansTest, AShowingWhoseReadFailsOrIsCancelledShowsNothingOfThePreviousDo
 
         testServices().clear();
         db.exec(QStringLiteral("alter database %1 set lock_timeout = '%2'").arg(db.name(), QLatin1String(c.lockTimeout)));
+        program.dmCon->pool().close(); // a kept link would keep the timeout it started with
         Connection::exec(locker.get(), "begin", {});
         Connection::exec(locker.get(), "lock table doc_poz in access exclusive mode", {});
         const auto cancel = once([&] { return c.cancel && visibleProgressWindow(); },
