@@ -9,6 +9,7 @@
 //   7. moving along the document list while its lines' reads are held by a
 //      lock: the UI thread's time per move, and the longest event-loop gap.
 // Needs scripts/bench (WMSXQ_TEST_PORT, WMSXQ_TEST_PASSFILE, WMSXQ_BENCH_DB).
+#include "BenchApplication.h"
 #include "BenchServer.h"
 #include "EventLoopGap.h"
 #include "config/Settings.h"
@@ -21,7 +22,6 @@
 #include "scans/u_wVeziScanari.h"
 #include "scans/u_wWmsXqAnalizaLivrari.h"
 #include "ui/GridLink.h"
-#include "ui/JobWait.h"
 #include "ui/Services.h"
 #include "ui_u_wWmsXqAnalizaLivrari.h"
 
@@ -296,11 +296,7 @@ void movesWithTheLinesHeld(TdmCon &dm, const QDate &to)
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    JobWait jobWait; // reads waited for as the program's application object has them
-    jobs::setWaiter(&jobWait);
+    const BenchApplication app(argc, argv);
     try {
         Services services;
         Settings settings = Settings::load(QStringLiteral("/nonexistent/wWmsXQ.ini"));
@@ -316,7 +312,7 @@ int main(int argc, char **argv)
         const auto [document, refreshServerMs] = serverTimes(dm, to);
         gridPaint(analysis);
         TwVeziScanari viewer(dm, settings);
-        scanViewerPoll(app, dm, viewer, document, refreshServerMs);
+        scanViewerPoll(*qApp, dm, viewer, document, refreshServerMs);
         movesWithTheLinesHeld(dm, to);
     } catch (const Error &e) {
         std::fprintf(stderr, "app_bench: %s\n", e.what());

@@ -3,10 +3,10 @@
 // statement runs and one still connecting, through a forwarder that goes
 // silent as a dropped network does (tests/support/freezing_proxy.py).
 // Needs scripts/bench (WMSXQ_TEST_PORT, WMSXQ_TEST_PASSFILE, WMSXQ_BENCH_DB).
+#include "BenchApplication.h"
 #include "BenchServer.h"
 #include "data/pg/ResultSet.h"
 #include "data/table/Error.h"
-#include "ui/JobWait.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -76,11 +76,7 @@ double cancelMs(bool whileConnecting)
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    JobWait jobWait; // as the program's application object installs it
-    jobs::setWaiter(&jobWait);
+    const BenchApplication app(argc, argv);
     try {
         for (const bool whileConnecting : {false, true}) {
             std::vector<double> runs;

@@ -4,11 +4,11 @@
 // blocking the window (the writer called on the UI thread), as it did before;
 // and the xlsx time beside the CSV time. The rows are made in memory: no
 // server is needed.
+#include "BenchApplication.h"
 #include "EventLoopGap.h"
 #include "data/dataset/DataSet.h"
 #include "data/export/Export.h"
 #include "tools/u_wExportDataSet.h"
-#include "ui/JobWait.h"
 #include "ui/Services.h"
 #include "ui_u_wExportDataSet.h"
 
@@ -93,11 +93,7 @@ double ms(const QElapsedTimer &t) { return double(t.nsecsElapsed()) / 1e6; }
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    JobWait jobWait; // as the program's application object installs it
-    jobs::setWaiter(&jobWait);
+    const BenchApplication app(argc, argv);
 
     MadeRows rows;
     rows.fill(makeRows(rowCount));
@@ -154,6 +150,5 @@ int main(int argc, char **argv)
                 csv.largestGapMs, csv.totalMs, mb("job.csv"), xlsx.totalMs / csv.totalMs);
     if (!ok)
         std::printf("  FAILED: %s\n", qPrintable(services.errors.join(QLatin1Char('|'))));
-    jobs::setWaiter(nullptr);
     return ok ? 0 : 1;
 }

@@ -7,6 +7,7 @@
 //   document's lines), the lines of a document moved to, and a scan viewer's
 //   Refresh (its articles and their service lines).
 // Needs scripts/bench (WMSXQ_TEST_PORT, WMSXQ_TEST_PASSFILE, WMSXQ_BENCH_DB).
+#include "BenchApplication.h"
 #include "BenchServer.h"
 #include "config/Settings.h"
 #include "data/pg/SqlParams.h"
@@ -16,7 +17,6 @@
 #include "login/u_dmCon.h"
 #include "scans/u_wVeziScanari.h"
 #include "support/SlowLink.h"
-#include "ui/JobWait.h"
 #include "ui/Services.h"
 #include "ui_u_wDocumenteWMS.h"
 #include "ui_u_wVeziScanari.h"
@@ -221,11 +221,7 @@ void print(const Columns &c, double searchServer, double linesServer)
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    JobWait jobWait; // reads waited for as the program's application object has them
-    jobs::setWaiter(&jobWait);
+    const BenchApplication app(argc, argv);
     try {
         SlowLink link(benchServer().port, benchServer().passfile, oneWayMs);
         registerCompany(link);
