@@ -2,6 +2,7 @@
 
 #include "data/table/Column.h"
 
+#include <QByteArray>
 #include <QCollator>
 #include <QString>
 #include <string_view>
@@ -23,8 +24,18 @@ QString naturalText(std::string_view t);
 // the order the rows came in.
 int compareLeadingZeros(std::string_view a, std::string_view b);
 
+// A text's key from the collator, whose compare() orders the keys as the
+// collator orders their texts. Qt 6.4 on Windows keeps the system's key bytes
+// in a QString and compares them as UTF-16 units, the wrong way round, with a
+// tail the system never wrote; there the key is the system's bytes.
+#ifdef Q_OS_WIN
+using CollatorKey = QByteArray;
+#else
+using CollatorKey = QCollatorSortKey;
+#endif
+
 // Texts through the collator: one sort key per row (none without a value).
-std::vector<QCollatorSortKey> collatorKeys(const std::vector<uint32_t> &rows, const Column &column,
+std::vector<CollatorKey> collatorKeys(const std::vector<uint32_t> &rows, const Column &column,
                                            const QCollator &collator);
 
 } // namespace wms::sorting

@@ -163,7 +163,7 @@ void sortTexts(std::vector<Item> &items, const std::vector<uint32_t> &values, co
         sortTextsByRanks(items, values, column, order, ranks, collator);
         return;
     }
-    const std::vector<QCollatorSortKey> keys = collatorKeys(values, column, collator);
+    const std::vector<CollatorKey> keys = collatorKeys(values, column, collator);
     sortItems(items, order, [&](uint32_t a, uint32_t b) {
         const int c = keys[a].compare(keys[b]);
         if (c != 0)
