@@ -1,6 +1,7 @@
 #include "data/table/RowOrder.h"
 
 #include <QCollator>
+#include <algorithm>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <functional>
@@ -34,6 +35,22 @@ QStringList shown(const Column &c, const std::vector<uint32_t> &rows)
     return out;
 }
 
+// Where two orders of the same rows part first, in words: gtest would print
+// thousands of rows, and texts as UTF-16 units.
+std::string firstDifference(const Column &c, const std::vector<uint32_t> &rows, const std::vector<uint32_t> &expected)
+{
+    if (rows.size() != expected.size())
+        return "the lengths differ";
+    const auto [got, want] = std::mismatch(rows.begin(), rows.end(), expected.begin());
+    if (got == rows.end())
+        return {};
+    const auto named = [&](uint32_t r) {
+        const QString text = c.kind() == FieldKind::Text ? shown(c, {r}).first() : QString();
+        return QStringLiteral("row %1 \"%2\"").arg(r).arg(text);
+    };
+    return QStringLiteral("at %1: %2 where %3 belongs").arg(got - rows.begin()).arg(named(*got), named(*want)).toStdString();
+}
+
 // The collator's own numeric mode (ICU) compares runs of digits as numbers
 // too; equal numbers written with more leading zeros come after.
 bool naturalLess(const QCollator &numeric, const QString &a, const QString &b)
@@ -63,6 +80,15 @@ QCollator numericCollator(const QLocale &locale)
     return c;
 }
 
+// ICU's numeric mode, like the sort, lets leading zeros decide only when all
+// else is equal; Windows' (as Wine has it) lets them decide before the rest of
+// the text, and is no oracle for numbers: there the random texts leave the
+// digits out, and the tests of numbered texts against it do not run.
+bool collatorOrdersNumbersAsTheSort()
+{
+    return numericCollator(QLocale(QLocale::Romanian, QLocale::Romania)).compare(u"9a", u"09b") < 0;
+}
+
 } // namespace
 
 TEST(RowOrder, RomanianTextsInTheirAlphabetWithNoValueFirstAndStableTies)
@@ -89,7 +115,9 @@ TEST(RowOrder, RomanianTextsInTheirAlphabetWithNoValueFirstAndStableTies)
 // punctuation, their numbers as the collator's numeric mode has them.
 TEST(RowOrder, TextsSortExactlyAsTheCollatorComparesThem)
 {
-    const QString alphabet = QStringLiteral("aAbBcCsStTzZăĂâÂîÎșȘțȚşţéÉöÖçñ0123456789 -_.,'/()&00");
+    QString alphabet = QStringLiteral("aAbBcCsStTzZăĂâÂîÎșȘțȚşţéÉöÖçñ0123456789 -_.,'/()&00");
+    if (!collatorOrdersNumbersAsTheSort())
+        alphabet.remove(QRegularExpression(QStringLiteral("[0-9]")));
     QRandomGenerator random(20261213);
     // Plain, and with a start every text shares that ends inside a character
     // (ș and ț share their first byte), which the keys skip.
@@ -113,7 +141,7 @@ TEST(RowOrder, TextsSortExactlyAsTheCollatorComparesThem)
             std::vector<uint32_t> expected = allRows(c);
             std::stable_sort(expected.begin(), expected.end(),
                              [&](uint32_t a, uint32_t b) { return naturalLess(collator, values[a], values[b]); });
-            EXPECT_EQ(shown(c, rows), shown(c, expected)) << locale.name().toStdString() << " " << start.toStdString();
+            EXPECT_EQ(firstDifference(c, rows, expected), "") << locale.name().toStdString() << " " << start.toStdString();
         }
     }
 }
@@ -219,6 +247,8 @@ TEST(RowOrder, EqualNumbersKeepTheirOrder)
 // order as the collator's numeric mode, on the fast way and on sort keys.
 TEST(RowOrder, LongNumbersAgreeWithTheCollatorsNumericMode)
 {
+    if (!collatorOrdersNumbersAsTheSort())
+        GTEST_SKIP() << "this system's numeric collator lets leading zeros decide first";
     QRandomGenerator random(20261214);
     const QLocale ro(QLocale::Romanian, QLocale::Romania);
     const QCollator collator = numericCollator(ro);
@@ -245,7 +275,7 @@ TEST(RowOrder, LongNumbersAgreeWithTheCollatorsNumericMode)
         std::vector<uint32_t> expected = allRows(c);
         std::stable_sort(expected.begin(), expected.end(),
                          [&](uint32_t a, uint32_t b) { return naturalLess(collator, values[a], values[b]); });
-        EXPECT_EQ(shown(c, rows), shown(c, expected)) << (extra.isEmpty() ? "fast" : "sort keys");
+        EXPECT_EQ(firstDifference(c, rows, expected), "") << (extra.isEmpty() ? "fast" : "sort keys");
     }
 }
 
@@ -279,6 +309,8 @@ TEST(RowOrder, ManyRowsInOrderBothWaysWithTiesInTheOrderTheyCame)
         {codes, [&](uint32_t a, uint32_t b) { return naturalLess(collator, texts[a], texts[b]); }},
     };
     for (const Case &k : cases) {
+        if (&k.column == &codes && !collatorOrdersNumbersAsTheSort())
+            continue; // no oracle for numbered texts
         std::vector<uint32_t> nulls, values;
         for (const uint32_t r : allRows(k.column))
             (k.column.isNull(r) ? nulls : values).push_back(r);
@@ -290,9 +322,9 @@ TEST(RowOrder, ManyRowsInOrderBothWaysWithTiesInTheOrderTheyCame)
 
         std::vector<uint32_t> rows = allRows(k.column);
         sortRows(rows, k.column, Qt::AscendingOrder, QLocale(QLocale::Romanian, QLocale::Romania));
-        EXPECT_EQ(rows, ascending) << kindName(k.column.kind()).toStdString();
+        EXPECT_EQ(firstDifference(k.column, rows, ascending), "") << kindName(k.column.kind()).toStdString();
         sortRows(rows = allRows(k.column), k.column, Qt::DescendingOrder, QLocale(QLocale::Romanian, QLocale::Romania));
-        EXPECT_EQ(rows, descending) << kindName(k.column.kind()).toStdString() << " descending";
+        EXPECT_EQ(firstDifference(k.column, rows, descending), "") << kindName(k.column.kind()).toStdString() << " descending";
     }
 }
 

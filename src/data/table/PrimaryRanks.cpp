@@ -77,6 +77,18 @@ bool PrimaryRanks::build(const std::vector<uint32_t> &rows, const Column &column
     const auto primaryLess = [&](char32_t x, char32_t y) {
         return collator.compare(text(x) + QLatin1Char('b'), text(y) + QLatin1Char('a')) < 0;
     };
+    // A character the collator passes over at the first level has no rank
+    // (Windows passes over the apostrophe and the hyphen): such texts go to
+    // the keys. Only one passed over, or equal to both "a" and "c" at the first
+    // level, keeps "xb" after "a" and "xa" before "b", and so with "c" and "d".
+    const auto passedOver = [&](char32_t c) {
+        const auto after = [&](QLatin1Char x, QLatin1Char next) {
+            return collator.compare(text(c) + next, QString(x)) > 0 && collator.compare(text(c) + x, QString(next)) < 0;
+        };
+        return after(QLatin1Char('a'), QLatin1Char('b')) && after(QLatin1Char('c'), QLatin1Char('d'));
+    };
+    if (std::any_of(seen.begin(), seen.end(), passedOver))
+        return false;
     // Every other character before all digits or after them all.
     if (digits_)
         for (const char32_t c : seen)
