@@ -10,6 +10,7 @@
 #include <QRadioButton>
 #include <QSplitter>
 #include <QStyleOptionButton>
+#include <QStyleOptionComboBox>
 #include <QStyleOptionFrame>
 #include <algorithm>
 #include <climits>
@@ -36,6 +37,23 @@ int lineEditWidth(const QLineEdit *edit)
     return edit->fontMetrics().horizontalAdvance(text) + edit->width() - contents.width() + 2 * 2 + 1;
 }
 
+// A date edit with a picker shows its text in the field the style leaves
+// beside the picker's button, and Windows' style gives the field less than
+// the size hint counts on: the widest date of the format must fit the field.
+int datePickerWidth(const QDateTimeEdit *edit)
+{
+    const QFontMetrics fm = edit->fontMetrics();
+    int text = 0;
+    for (const QDateTime &d : {edit->minimumDateTime(), edit->maximumDateTime(), edit->dateTime()})
+        text = std::max(text, fm.horizontalAdvance(edit->locale().toString(d, edit->displayFormat())));
+    QStyleOptionComboBox option; // as the edit places its field
+    option.initFrom(edit);
+    option.editable = true;
+    const QRect field = edit->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, edit);
+    // The field keeps 2 pixels inside on either side; one more for the cursor after the text.
+    return std::max(edit->sizeHint().width(), text + edit->width() - field.width() + 2 * 2 + 1);
+}
+
 // The width a control needs for its text in its font; 0 when it has none.
 int textWidth(QWidget *w)
 {
@@ -51,7 +69,9 @@ int textWidth(QWidget *w)
         const QSize text = button->fontMetrics().size(Qt::TextShowMnemonic, button->text());
         return button->style()->sizeFromContents(QStyle::CT_PushButton, &option, text, button).width();
     }
-    // The indicator and the text; the widest date of the format and the picker button.
+    if (auto *date = qobject_cast<QDateTimeEdit *>(w); date && date->calendarPopup())
+        return datePickerWidth(date);
+    // The indicator and the text; the widest date of the format and the spin buttons.
     if (qobject_cast<QAbstractButton *>(w) || qobject_cast<QDateTimeEdit *>(w))
         return w->sizeHint().width();
     if (auto *box = qobject_cast<QGroupBox *>(w)) // its title
