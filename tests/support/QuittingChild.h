@@ -15,7 +15,8 @@ inline QByteArray startQuittingChild(QProcess &child, const char *test, const ch
     child.setProcessEnvironment(env);
     child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=") + QLatin1String(test)});
     QByteArray said;
-    QTest::qWaitFor([&] {
+    // Whether it came in time shows in what was said, which the caller checks.
+    (void)QTest::qWaitFor([&] {
         said += child.readAllStandardOutput();
         return said.contains(marker) || child.state() == QProcess::NotRunning;
     }, 20000);
