@@ -77,6 +77,7 @@ protected:
         ASSERT_GE(target, 0) << name;
         combo->showPopup();
         QAbstractItemView *list = combo->view();
+        list->scrollTo(list->model()->index(target, 0)); // as the wheel would, where the list shows fewer
         const QRect item = list->visualRect(list->model()->index(target, 0));
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, item.center());
         ASSERT_EQ(combo->currentIndex(), target) << name;
