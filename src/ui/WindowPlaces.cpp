@@ -72,7 +72,8 @@ qint64 gridAreaUnder(const QRect &frame, const QWidget *window)
 
 // A window asked for by a button: where it hides the least of the grids of
 // the button's window, in this order of preference: under the button, beside
-// the window (right, then left) at the button's height, above the button.
+// the window (right, then left) at the button's height, above the button,
+// under the window, above it (a wide window leaves no room at its sides).
 QRect byButton(const QWidget *button, const QSize &size, const QRect &area)
 {
     const QWidget *window = button->window();
@@ -83,6 +84,8 @@ QRect byButton(const QWidget *button, const QSize &size, const QRect &area)
         inside(QRect(QPoint(by.right() + 1, at.y()), size), area),
         inside(QRect(QPoint(by.left() - size.width(), at.y()), size), area),
         inside(QRect(at - QPoint(0, size.height()), size), area),
+        inside(QRect(QPoint(at.x(), by.bottom() + 1), size), area),
+        inside(QRect(QPoint(at.x(), by.top() - size.height()), size), area),
     };
     const QRect *best = &candidates[0];
     qint64 least = gridAreaUnder(*best, window);

@@ -106,10 +106,13 @@ TEST_F(GridLinkTest, FirstRowsWidenTheirColumnsButNeverNarrowThem)
     EXPECT_GT(view.columnWidth(0), metrics.horizontalAdvance(QStringLiteral("5941234000123456789")));
     EXPECT_GT(view.columnWidth(1), metrics.horizontalAdvance(wide.displayText(0, 1)));
     EXPECT_EQ(view.columnWidth(2), 300); // the designed width is the least
-    view.setColumnWidth(0, 30); // the user's own width stays on the next fill
+    // The user's own width stays on the next fill; no narrower than the
+    // header lets a user drag it (Windows' style has a wider least).
+    const int own = std::max(30, view.horizontalHeader()->minimumSectionSize());
+    view.setColumnWidth(0, own);
     wide.fromJson(R"({"fields":[{"name":"cod","kind":"text"},{"name":"data_doc","kind":"date"},{"name":"x","kind":"text"}],
         "rows":[{"cod":"59412340001234567890000","data_doc":"2024-12-19","x":"a"}]})");
-    EXPECT_EQ(view.columnWidth(0), 30);
+    EXPECT_EQ(view.columnWidth(0), own);
 }
 
 // A refresh nobody asked for (new scans) keeps the rows the user selected

@@ -277,7 +277,13 @@ TEST_F(WindowPlacesTest, AFilterWindowHidesNoneOfItsGridsRows)
         QTest::mouseClick(button, Qt::LeftButton);
         ASSERT_TRUE(QTest::qWaitForWindowExposed(filter));
         EXPECT_TRUE(onTheScreen(filter));
-        EXPECT_TRUE(hidden(grid).isEmpty()) << grid->objectName().toStdString();
+        const auto shown = [](const QRect &r) {
+            return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height()).toStdString();
+        };
+        EXPECT_TRUE(hidden(grid).isEmpty()) << grid->objectName().toStdString() << ": the filter at "
+                                            << shown(filter->frameGeometry()) << " over " << shown(hidden(grid))
+                                            << "; the viewer at " << shown(viewer.frameGeometry()) << ", the screen "
+                                            << shown(filter->screen()->availableGeometry());
         filter->hide();
     }
     viewer.reject();
