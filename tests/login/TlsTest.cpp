@@ -142,7 +142,7 @@ TEST(KeepaliveTest, EveryConnectionProbesAQuietLinkAndGivesUpOnADeadOne)
     const int fd = PQsocket(conn.get());
     // What the socket itself carries, not only what libpq was told.
     auto option = [fd](int level, int name) {
-        int value = -1;
+        int value = 0; // Wine writes one byte of the keepalive's flag
 #ifdef _WIN32
         int size = sizeof value;
         return getsockopt(SOCKET(fd), level, name, reinterpret_cast<char *>(&value), &size) == 0 ? value : -1;
@@ -159,7 +159,11 @@ TEST(KeepaliveTest, EveryConnectionProbesAQuietLinkAndGivesUpOnADeadOne)
     const int keepIdle = TCP_KEEPIDLE, keepInterval = TCP_KEEPINTVL, keepCount = TCP_KEEPCNT,
               unacknowledged = TCP_USER_TIMEOUT, unacknowledgedLimit = 25000;
 #endif
-    EXPECT_EQ(option(SOL_SOCKET, SO_KEEPALIVE), 1);
+    EXPECT_GT(option(SOL_SOCKET, SO_KEEPALIVE), 0);
+#ifdef _WIN32
+    if (option(IPPROTO_TCP, keepIdle) == -1) // Windows before 10 1709, and Wine
+        GTEST_SKIP() << "this system does not report a socket's keepalive times";
+#endif
     EXPECT_EQ(option(IPPROTO_TCP, keepIdle), 10);
     EXPECT_EQ(option(IPPROTO_TCP, keepInterval), 5);
     EXPECT_EQ(option(IPPROTO_TCP, keepCount), 3);
