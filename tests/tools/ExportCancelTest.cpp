@@ -2,9 +2,11 @@
 // written stays, and a cancel that comes too late says the file was written.
 #include "data/dataset/WholeFile.h"
 #include "support/EventProbe.h"
+#include "support/QuittingChild.h"
 #include "support/TempFolder.h"
 #include "tools/ExportFixture.h"
 
+#include <QProcess>
 #include <QProgressDialog>
 #include <QPushButton>
 
@@ -143,13 +145,55 @@ TEST_F(ExportTest, QuittingWhileAWorkbookIsZippedLeavesNothingBehind)
         exportAs("xlsx", target, &big);
     }
     EXPECT_FALSE(ended) << "the zip took less than the deadline: nothing was left to clean";
+#ifdef Q_OS_WIN
+    // Windows removes no file that another thread holds open: the folder
+    // stays, for the next export to remove (see the test below).
+    EXPECT_EQ(scratchLeft.size(), 1);
+#else
     EXPECT_EQ(scratchLeft, QStringList());
+#endif
     EXPECT_EQ(beside, QStringList{QStringLiteral("target.xlsx")});
     ASSERT_TRUE(QTest::qWaitFor([] { return jobs::running() == 0; }, 60000));
     EXPECT_EQ(testServices().messages, QStringList());
     EXPECT_EQ(readFile(target), "earlier");
     EXPECT_EQ(entries(scratchRoot.path()), QStringList());
     EXPECT_EQ(entries(folder.path()), QStringList{QStringLiteral("target.xlsx")});
+}
+
+// The program ended while it zipped a workbook (killed, or quitting past its
+// deadline on Windows) leaves its scratch folder; the next export removes it,
+// and leaves alone the folder of an export still running.
+TEST_F(ExportTest, AScratchFolderLeftBehindGoesWithTheNextExport)
+{
+    constexpr int rows = 200000;
+    const QString target = folder.filePath(QStringLiteral("killed.xlsx"));
+    if (qEnvironmentVariableIsSet("WMSXQ_QUIT_CHILD")) {
+        ResultSet big(&dm.conTez, manyRows(rows));
+        big.open();
+        ExportWaiter waiter;
+        waiter.meanwhile = [](Job &job) {
+            while (job.progress() < rows && !job.isFinished())
+                std::this_thread::yield();
+            std::printf("zipping\n");
+            std::fflush(stdout);
+        };
+        exportAs("xlsx", target, &big);
+        std::_Exit(0); // the zip was done before the kill: no folder was left
+    }
+    QTemporaryDir scratchRoot;
+    const TmpDir tmpDir(scratchRoot.path());
+    QProcess child;
+    const QByteArray said = startQuittingChild(child, "ExportTest.AScratchFolderLeftBehindGoesWithTheNextExport", "zipping");
+    ASSERT_TRUE(said.contains("zipping")) << said.toStdString();
+    child.kill();
+    ASSERT_TRUE(child.waitForFinished(15000));
+    // The child's own folders are there too, which its fixture made.
+    const auto scratchFolders = [&] { return QDir(scratchRoot.path()).entryList({QStringLiteral("*scratch*")}, QDir::Dirs); };
+    ASSERT_EQ(scratchFolders().size(), 1) << "the zip ended before the kill";
+
+    exportAs("xlsx", folder.filePath(QStringLiteral("next.xlsx")));
+    EXPECT_EQ(testServices().messages, QStringList{QStringLiteral("Datele au fost exportate.")});
+    EXPECT_EQ(scratchFolders(), QStringList());
 }
 
 // The program's wait for an export whose file is being put in place: a Cancel

@@ -3,6 +3,7 @@
 #include "data/dataset/WholeFile.h"
 #include "data/export/PlainValues.h"
 #include "data/export/RowProgress.h"
+#include "data/export/ScratchFolder.h"
 #include "data/export/XlsxParts.h"
 #include "data/export/XlsxValues.h"
 #include "data/table/Error.h"
@@ -10,7 +11,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QTemporaryDir>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -124,6 +124,7 @@ class SheetBuilder {
 public:
     SheetBuilder(const QString &path, JobState *job) : path_(path)
     {
+        ScratchFolder::removeAbandoned();
         if (!scratch_.isValid())
             cannotWrite(path, scratch_.errorString());
         if (job)
@@ -254,7 +255,7 @@ private:
     }
 
     const QString &path_;
-    QTemporaryDir scratch_; // outlives the workbook, which closes its files in it first
+    ScratchFolder scratch_; // outlives the workbook, which closes its files in it first
     QString builtPath_;
     Workbook book_;
     lxw_worksheet *sheet_ = nullptr;
