@@ -9,6 +9,7 @@
 #include "ui/ShowOver.h"
 #include "ui_u_mFilterDs.h"
 
+#include <QApplication>
 #include <QCalendarWidget>
 #include <QScopedValueRollback>
 
@@ -95,7 +96,10 @@ void TmFilterDs::changeEvent(QEvent *event)
     QWidget::changeEvent(event);
     if (event->type() == QEvent::ActivationChange) {
         runHandler([this] {
-            if (isActiveWindow())
+            // The program's own active window: isActiveWindow() also asks the
+            // system, and Windows keeps this one active when the program
+            // itself moves the activation.
+            if (QApplication::activeWindow() == this)
                 FormActivate();
             else
                 FormDeactivate();
