@@ -36,7 +36,7 @@ void endDeadLinksAsElsewhere(int socket)
     // Windows' own numbers (ws2ipdef.h), which MinGW's headers lack.
     constexpr int tcpMaxRetransmitSeconds = 5; // TCP_MAXRT
     constexpr int tcpKeepaliveCount = 16;      // TCP_KEEPCNT
-    for (const auto [option, value] : {std::pair{tcpKeepaliveCount, 3}, std::pair{tcpMaxRetransmitSeconds, 25}}) {
+    for (const auto &[option, value] : {std::pair{tcpKeepaliveCount, 3}, std::pair{tcpMaxRetransmitSeconds, 25}}) {
         // Windows before 10 (1703), and Wine, have not these options: the
         // link then ends by the system's own count (10 probes, about a minute).
         if (setsockopt(SOCKET(socket), IPPROTO_TCP, option, reinterpret_cast<const char *>(&value), sizeof value) != 0
