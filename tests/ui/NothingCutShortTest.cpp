@@ -22,6 +22,7 @@
 #include <QFile>
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -49,6 +50,31 @@ int lineEditRoom(const QLineEdit *edit)
     option.lineWidth = edit->hasFrame() ? edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, edit) : 0;
     const QRect contents = edit->style()->subElementRect(QStyle::SE_LineEditContents, &option, edit);
     return contents.marginsRemoved(edit->textMargins()).width() - 2 * 2;
+}
+
+// Edits whose text draws nothing inside them: a text there but not shown,
+// as a date picker's field showed under Wine.
+QStringList blankEdits(QWidget *window)
+{
+    QStringList blank;
+    for (QLineEdit *edit : window->findChildren<QLineEdit *>()) {
+        if (!edit->isVisible() || edit->text().isEmpty() || edit->echoMode() != QLineEdit::Normal)
+            continue;
+        QStyleOptionFrame option;
+        option.initFrom(edit);
+        option.lineWidth = edit->hasFrame() ? edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, edit) : 0;
+        const QRect contents = edit->style()->subElementRect(QStyle::SE_LineEditContents, &option, edit).adjusted(1, 1, -1, -1);
+        const QImage image = edit->grab(contents).toImage();
+        const int base = edit->palette().color(QPalette::Base).lightness();
+        const int text = edit->palette().color(QPalette::Text).lightness();
+        bool drawn = false;
+        for (int y = 0; y < image.height() && !drawn; ++y)
+            for (int x = 0; x < image.width() && !drawn; ++x)
+                drawn = 2 * std::abs(image.pixelColor(x, y).lightness() - base) > std::abs(text - base);
+        if (!drawn)
+            blank << QStringLiteral("%1 \"%2\" shows blank").arg(nameOf(edit), edit->text());
+    }
+    return blank;
 }
 
 QStyleOptionButton buttonOption(const QAbstractButton *button)
@@ -292,7 +318,7 @@ TEST_P(NothingCutShortTest, EveryWindowShowsItsTextsWhole)
         QWidget *window = bringUp();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window)) << what;
         EXPECT_TRUE(testServices().errors.isEmpty()) << what << ": " << testServices().errors.join(' ').toStdString();
-        const QStringList faults = cutShort(window);
+        const QStringList faults = cutShort(window) + blankEdits(window);
         EXPECT_TRUE(faults.isEmpty()) << what << ":\n  " << faults.join(QStringLiteral("\n  ")).toStdString();
     }
     EXPECT_GT(browser.dsDocPoz.recordCount(), 0);
