@@ -41,5 +41,7 @@ int main(int argc, char **argv)
     services = &recording;
     wms::WmsApplication app(argc, argv, recording);
     ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    // Ended as the program ends: a job a test left running (a scan poll)
+    // stops before the exit, which on Windows could hang on a lock it held.
+    return app.endJobs(RUN_ALL_TESTS());
 }
