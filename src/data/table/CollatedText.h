@@ -36,6 +36,6 @@ using CollatorKey = QCollatorSortKey;
 
 // Texts through the collator: one sort key per row (none without a value).
 std::vector<CollatorKey> collatorKeys(const std::vector<uint32_t> &rows, const Column &column,
-                                           const QCollator &collator);
+                                      const QCollator &collator);
 
 } // namespace wms::sorting
