@@ -41,15 +41,20 @@ namespace {
 
 QString nameOf(const QWidget *w) { return w->window()->objectName() + QLatin1Char('.') + w->objectName(); }
 
-// The width a line edit has for its text: inside its frame, its text margins
-// and the 2 pixels QLineEdit keeps on each side.
-int lineEditRoom(const QLineEdit *edit)
+// What a line edit has inside its frame.
+QRect lineEditContents(const QLineEdit *edit)
 {
     QStyleOptionFrame option;
     option.initFrom(edit);
     option.lineWidth = edit->hasFrame() ? edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, edit) : 0;
-    const QRect contents = edit->style()->subElementRect(QStyle::SE_LineEditContents, &option, edit);
-    return contents.marginsRemoved(edit->textMargins()).width() - 2 * 2;
+    return edit->style()->subElementRect(QStyle::SE_LineEditContents, &option, edit);
+}
+
+// The width a line edit has for its text: inside its frame, its text margins
+// and the 2 pixels QLineEdit keeps on each side.
+int lineEditRoom(const QLineEdit *edit)
+{
+    return lineEditContents(edit).marginsRemoved(edit->textMargins()).width() - 2 * 2;
 }
 
 // Edits whose text draws nothing inside them: a text there but not shown,
@@ -60,11 +65,7 @@ QStringList blankEdits(QWidget *window)
     for (QLineEdit *edit : window->findChildren<QLineEdit *>()) {
         if (!edit->isVisible() || edit->text().isEmpty() || edit->echoMode() != QLineEdit::Normal)
             continue;
-        QStyleOptionFrame option;
-        option.initFrom(edit);
-        option.lineWidth = edit->hasFrame() ? edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, edit) : 0;
-        const QRect contents = edit->style()->subElementRect(QStyle::SE_LineEditContents, &option, edit).adjusted(1, 1, -1, -1);
-        const QImage image = edit->grab(contents).toImage();
+        const QImage image = edit->grab(lineEditContents(edit).adjusted(1, 1, -1, -1)).toImage();
         const int base = edit->palette().color(QPalette::Base).lightness();
         const int text = edit->palette().color(QPalette::Text).lightness();
         bool drawn = false;
